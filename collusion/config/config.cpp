@@ -1,0 +1,49 @@
+// Building the run configuration with its defaults and range rules.
+#include "config/config.h"
+
+#include <cctype>
+#include <climits>
+
+int leadingInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  return static_cast<int>(value);
+}
+
+namespace {
+bool isOn(const std::string& value) { return value == "1"; }
+}  // namespace
+
+TConfig::TConfig(TKeyValueFile& store) {
+  interLangFileName = store.lookup("interLangFileName");
+  logFilePath = store.lookup("saveLogIn");
+  isToshowWarning = isOn(store.lookup("isToshowWarning"));
+  isToshowLog = isOn(store.lookup("isToshowLog"));
+  logFilePath += "/log.log";
+  dirVocabularies = store.lookup("dirVocabularies");
+  dirReports = store.lookup("dirReports");
+  const int mode = leadingInt(store.lookup("collusionMode"));
+  collusionMode = (mode >= 1 && mode <= 3) ? mode : 3;
+  // The type keys are read but each kind of stage has one implementation.
+  leadingInt(store.lookup("preProcType"));
+  languageFileName = store.lookup("languageFileName");
+  leadingInt(store.lookup("extractType"));
+  leadingInt(store.lookup("vocabularyType"));
+  leadingInt(store.lookup("compareType"));
+  removeMultipleBlanks = isOn(store.lookup("removeMultipleBlanks"));
+  removeStopWords = isOn(store.lookup("removeStopWords"));
+  removePontuation = isOn(store.lookup("removePontuation"));
+  removeNumbers = isOn(store.lookup("removeNumbers"));
+  lowerCase = isOn(store.lookup("lowerCase"));
+  const int size = leadingInt(store.lookup("gramsSize"));
+  gramsSize = (size >= 1 && size <= 10) ? size : 3;
+}

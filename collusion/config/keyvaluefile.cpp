@@ -1,0 +1,48 @@
+// Loading key=value lines with whole-line comments; every malformed line is skipped silently.
+#include "config/keyvaluefile.h"
+
+#include "documents/textfile.h"
+
+namespace {
+const char* const kBlanks = " \n\r\t";
+}
+
+int TKeyValueFile::load(const std::string& path) {
+  if (path.empty()) return -1;
+  const std::string text = readTextFile(path);
+  if (text.empty()) return 0;
+  size_t position = 0;
+  for (;;) {
+    const size_t end = text.find(lineEnd, position);
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(position, end - position);
+    position = end + lineEnd.size();
+    const size_t split = line.find(separator);
+    if (split == std::string::npos) continue;
+    if (line.compare(0, commentMark.size(), commentMark) == 0) continue;
+    std::string key = trim(line.substr(0, split), kBlanks);
+    std::string value = trim(line.substr(split + separator.size()), kBlanks);
+    if (key.empty() || value.empty()) continue;
+    entries[std::move(key)] = std::move(value);
+  }
+  return count();
+}
+
+std::string TKeyValueFile::lookup(const std::string& key) {
+  if (key.empty()) return std::string();
+  return entries[key];
+}
+
+void TKeyValueFile::setValue(const std::string& key, const std::string& value) {
+  if (key.empty() || value.empty()) return;
+  entries[key] = value;
+}
+
+std::string TKeyValueFile::message(const std::string& key, const std::string& parameter,
+                                   const std::string& placeholder) {
+  std::string text = lookup(key);
+  if (text.empty()) return key + " " + parameter;
+  const size_t at = placeholder.empty() ? std::string::npos : text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), parameter);
+  return text;
+}

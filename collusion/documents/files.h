@@ -1,0 +1,30 @@
+// The ordered, owning set of a study's documents.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/keyvaluefile.h"
+#include "documents/document.h"
+
+class TFiles {
+ public:
+  int size() const { return static_cast<int>(documents.size()); }
+  // None for an index outside 0 .. size - 1.
+  TDocument* document(int index) const;
+  // Destroys the document at index; later ones move up. False for an index out of range.
+  bool remove(int index);
+  // 0 after appending; -1 and nothing added when either text is empty.
+  int addFile(const std::string& fileName, const std::string& directory);
+  // One document per file1, file2, ... up to the first missing key; -1 for an empty store.
+  int addFiles(TKeyValueFile& store);
+  // Loads every document, removing those that cannot be read or are empty; the number left.
+  int loadFiles();
+  bool allFilesExist() const;
+  // -1 without a vocabularies directory, otherwise the number of vocabulary files saved.
+  int saveVocabularies();
+
+ private:
+  std::vector<std::unique_ptr<TDocument>> documents;
+};

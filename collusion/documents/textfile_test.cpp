@@ -1,0 +1,105 @@
+#include "documents/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+TEST(ReadTextFile, AppliesTheLineReadingRule) {
+  struct Case { const char* name; std::string bytes; std::string want; };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"no final break", "a\nb", "a\nb\n"},
+      {"final break", "a\nb\n", "a\nb\n"},
+      {"crlf", "a\r\nb", "a\nb\n"},
+      {"lone cr stays", "a\rb\r", "a\rb\r\n"},
+      {"cr cr lf", "a\r\r\n", "a\r\n"},
+      {"only breaks", "\n\n\n", "\n\n\n"},
+      {"nul and high bytes", std::string("x\0\xff\xa0y", 5), std::string("x\0\xff\xa0y\n", 6)},
+      {"ctrl-z is data", "a\x1a" "b", "a\x1a" "b\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readTextFile(dir.write("f.txt", c.bytes)), c.want);
+  }
+}
+
+TEST(ReadTextFile, EmptyPathReadsNothingAndMissingFileRaises) {
+  EXPECT_EQ(readTextFile(""), "");
+  TempDir dir;
+  const std::string missing = dir.file("missing.cfg");
+  try {
+    readTextFile(missing);
+    FAIL() << "no exception";
+  } catch (const CmtException& e) {
+    EXPECT_EQ(e.getMessage(), "file_not_exists: " + missing);
+  }
+  // A directory is not a readable file on any platform.
+  EXPECT_THROW(readTextFile(dir.str()), CmtException);
+}
+
+TEST(ReadTextFile, KeepsEveryByteOfALargeFile) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  std::string want = bytes;
+  std::erase(want, '\r');
+  TempDir dir;
+  EXPECT_EQ(readTextFile(dir.write("big.txt", bytes)), want);
+}
+
+TEST(PathExists, FilesAndDirectoriesButNotEmptyOrMissing) {
+  TempDir dir;
+  EXPECT_TRUE(pathExists(dir.str()));
+  EXPECT_TRUE(pathExists(dir.write("a.txt", "x")));
+  EXPECT_FALSE(pathExists(dir.file("nope")));
+  EXPECT_FALSE(pathExists(""));
+}
+
+TEST(IntToText, WritesPlainDecimal) {
+  EXPECT_EQ(intToText(0), "0");
+  EXPECT_EQ(intToText(-17), "-17");
+  EXPECT_EQ(intToText(2147483647), "2147483647");
+  EXPECT_EQ(intToText(-2147483647 - 1), "-2147483648");
+}
+
+TEST(Trim, RemovesOnlyOuterCharactersOfTheSet) {
+  struct Case { const char* in; const char* want; };
+  const Case cases[] = {
+      {"  key \t", "key"},
+      {" \r\n\t", ""},
+      {"", ""},
+      {" a b ", "a b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(trim(c.in, " \n\r\t"), c.want);
+  }
+}
+
+TEST(TextWriter, WritesCrLfForEveryLineFeed) {
+  TempDir dir;
+  TTextWriter writer;
+  ASSERT_TRUE(writer.open(dir.file("out.txt")));
+  writer.write("a\nb");
+  writer.write("\n\nc\r\n");
+  ASSERT_TRUE(writer.close());
+  EXPECT_EQ(readBytes(dir.file("out.txt")), "a\r\nb\r\n\r\nc\r\r\n");
+}
+
+TEST(TextWriter, MissingDirectoryFailsToOpen) {
+  TempDir dir;
+  TTextWriter writer;
+  EXPECT_FALSE(writer.open(dir.file("no/such/dir/out.txt")));
+  EXPECT_FALSE(writer.open(""));
+}
+
+#ifndef _WIN32
+TEST(TextWriter, ReportsAFullDiskAtClose) {
+  if (!pathExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TTextWriter writer;
+  ASSERT_TRUE(writer.open("/dev/full"));
+  writer.write(std::string(1 << 16, 'x'));
+  EXPECT_FALSE(writer.close());
+  EXPECT_TRUE(pathExists("/dev/full"));  // only regular files are cleaned up
+}
+#endif

@@ -1,0 +1,26 @@
+// Cutting every document's text into word n-grams counted in its vocabulary.
+#pragma once
+
+#include <cstdint>
+
+#include "config/config.h"
+#include "documents/files.h"
+
+class TExtract {
+ public:
+  virtual ~TExtract() = default;
+  virtual void configure(const TConfig& config) = 0;
+  virtual int32_t extractAll(TFiles& files) = 0;
+};
+
+class TExtractGrams : public TExtract {
+ public:
+  void configure(const TConfig& config) override;
+  // -1 when a document's file has gone; otherwise the documents left after those without text
+  // were removed.
+  int32_t extractAll(TFiles& files) override;
+  // -1 without a document or with an empty text, otherwise the document's chunkCount.
+  int32_t extractDocument(TDocument* document) const;
+
+  int32_t gramsSize = 3;
+};

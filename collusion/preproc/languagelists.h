@@ -1,0 +1,31 @@
+// The stop words, punctuation entries and numbers of the study's language, read from the lists file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TLanguageLists {
+ public:
+  // False for an empty path or a file that cannot be opened; a section found in the file replaces
+  // its list, the other lists stay as they were.
+  bool load(const std::string& path);
+
+  int stopWordCount() const { return static_cast<int>(stopWords.size()); }
+  int punctuationCount() const { return static_cast<int>(punctuation.size()); }
+  int numberCount() const { return static_cast<int>(numbers.size()); }
+  // None (nullptr) for an index outside the list.
+  const std::string* stopWord(int index) const;
+  const std::string* punctuationEntry(int index) const;
+  const std::string* number(int index) const;
+
+ private:
+  std::vector<std::string> stopWords;
+  std::vector<std::string> punctuation;
+  std::vector<std::string> numbers;
+  const std::string startStopWords = "[start stopWords]";
+  const std::string stopStopWords = "[stop stopWords]";
+  const std::string startPunctuation = "[start punctuation]";
+  const std::string stopPunctuation = "[stop punctuation]";
+  const std::string startNumbers = "[start numbers]";
+  const std::string stopNumbers = "[stop numbers]";
+};
