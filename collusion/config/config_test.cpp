@@ -1,0 +1,80 @@
+#include "config/config.h"
+
+#include <gtest/gtest.h>
+
+TEST(Config, EmptyStoreGivesTheDefaults) {
+  TKeyValueFile store;
+  const TConfig config(store);
+  EXPECT_EQ(config.preProcType, 1);
+  EXPECT_EQ(config.extractType, 1);
+  EXPECT_EQ(config.vocabularyType, 1);
+  EXPECT_EQ(config.compareType, 1);
+  EXPECT_EQ(config.collusionMode, 3);
+  EXPECT_EQ(config.gramsSize, 3);
+  EXPECT_FALSE(config.removeMultipleBlanks || config.removeStopWords || config.removePontuation ||
+               config.removeNumbers || config.lowerCase || config.isToshowWarning || config.isToshowLog);
+  EXPECT_EQ(config.languageFileName, "");
+  EXPECT_EQ(config.interLangFileName, "");
+  EXPECT_EQ(config.dirVocabularies, "");
+  EXPECT_EQ(config.dirReports, "");
+  EXPECT_EQ(config.logFilePath, "/log.log");
+  EXPECT_EQ(config.placeholder, "%S");
+  EXPECT_EQ(store.count(), 18);  // every key was looked up
+}
+
+TEST(Config, IntegerSettingsFollowAtoiAndTheirRanges) {
+  struct Case { const char* value; int mode; int grams; };
+  const Case cases[] = {
+      {"1", 1, 1},     {"2", 2, 2},       {"3", 3, 3},      {"0", 3, 3},
+      {"4", 3, 4},     {"-2", 3, 3},      {"word", 3, 3},   {"2.5", 2, 2},
+      {"10", 3, 10},   {"11", 3, 3},      {"-3", 3, 3},     {"+2x", 2, 2},
+      {"99999999999999", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TKeyValueFile store;
+    store.setValue("collusionMode", c.value);
+    store.setValue("gramsSize", c.value);
+    const TConfig config(store);
+    EXPECT_EQ(config.collusionMode, c.mode);
+    EXPECT_EQ(config.gramsSize, c.grams);
+  }
+}
+
+TEST(Config, FlagsAreOnOnlyForExactlyOne) {
+  struct Case { const char* value; bool on; };
+  const Case cases[] = {{"1", true}, {"true", false}, {"yes", false}, {"01", false}, {"2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TKeyValueFile store;
+    for (const char* key : {"removeStopWords", "removePontuation", "removeNumbers", "lowerCase",
+                            "isToshowWarning", "isToshowLog", "removeMultipleBlanks"}) {
+      store.setValue(key, c.value);
+    }
+    const TConfig config(store);
+    EXPECT_EQ(config.removeStopWords, c.on);
+    EXPECT_EQ(config.removePontuation, c.on);
+    EXPECT_EQ(config.removeNumbers, c.on);
+    EXPECT_EQ(config.lowerCase, c.on);
+    EXPECT_EQ(config.isToshowWarning, c.on);
+    EXPECT_EQ(config.isToshowLog, c.on);
+    EXPECT_EQ(config.removeMultipleBlanks, c.on);
+  }
+}
+
+TEST(Config, TextsAndTheLogPath) {
+  TKeyValueFile store;
+  store.setValue("saveLogIn", "C:\\logs\\");
+  store.setValue("dirReports", "out/reports");
+  store.setValue("dirVocabularies", "out/voc");
+  store.setValue("languageFileName", "lists/en.txt");
+  store.setValue("interLangFileName", "messages/en.txt");
+  store.setValue("preProcType", "7");
+  const TConfig config(store);
+  EXPECT_EQ(config.logFilePath, "C:\\logs\\/log.log");
+  EXPECT_EQ(config.dirReports, "out/reports");
+  EXPECT_EQ(config.dirVocabularies, "out/voc");
+  EXPECT_EQ(config.languageFileName, "lists/en.txt");
+  EXPECT_EQ(config.interLangFileName, "messages/en.txt");
+  EXPECT_EQ(config.preProcType, 1);
+}
