@@ -1,0 +1,130 @@
+// The launch of the Java application; every system call goes through TLaunchOps.
+#include "launch.h"
+
+#include <algorithm>
+
+const wchar_t* const kUninstallKey =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    L"{7B2E4F90-1A6C-4E83-B5D2-3C9F0A6E1D47}_is1";
+const wchar_t* const kJavaSoftKey = L"SOFTWARE\\JavaSoft";
+const wchar_t* const kJreLayoutFirst = L"Java Runtime Environment";
+const wchar_t* const kJreLayoutSecond = L"JRE";
+
+std::wstring QuoteText(const std::wstring& text, const std::wstring& quote) {
+  if (quote.empty()) return text;
+  return quote + text + quote;
+}
+
+std::wstring ExcludeTrailingPathDelimiter(const std::wstring& path) {
+  if (!path.empty() && path.back() == L'\\') return path.substr(0, path.size() - 1);
+  return path;
+}
+
+std::string LastTextLine(const std::string& text, std::size_t maxPiece) {
+  std::string last;
+  std::size_t start = 0;
+  while (start < text.size() && maxPiece > 0) {
+    std::size_t end = std::min(text.size(), start + maxPiece);
+    std::size_t feed = text.find('\n', start);
+    if (feed != std::string::npos && feed < end) end = feed + 1;
+    last.assign(text, start, end - start);
+    start = end;
+  }
+  // The pieces are C strings: a NUL byte ends the text of its piece.
+  std::size_t nul = last.find('\0');
+  if (nul != std::string::npos) last.resize(nul);
+  return last;
+}
+
+bool ReadRegStringAnyView(TLaunchOps& ops, const std::wstring& root, const std::wstring& key,
+                          const std::wstring& name, std::wstring& value, std::wstring& error) {
+  if (!ops.readRegString(L"WIN32", root, key, name, value, error)) return false;
+  if (!value.empty()) return true;
+  return ops.readRegString(L"WIN64", root, key, name, value, error);
+}
+
+std::wstring ProductDataFolder(TLaunchOps& ops) {
+  return ops.specialFolder(kCommonAppData) + L"\\Tessarinox";
+}
+
+std::wstring ReadVersion(TLaunchOps& ops) {
+  std::string bytes;
+  if (!ops.readTextFile(ProductDataFolder(ops) + L"\\tx-ver.txt", bytes)) return L"";
+  return ops.ansiToWide(LastTextLine(bytes, kVersionPieceBytes));
+}
+
+namespace {
+
+// Version and folder of one runtime layout; the folder key is read even for an empty version.
+bool ReadJavaLayout(TLaunchOps& ops, const std::wstring& layout, TFoundPaths& found,
+                    std::wstring& error) {
+  const std::wstring base = std::wstring(kJavaSoftKey) + L"\\" + layout;
+  if (!ReadRegStringAnyView(ops, L"HKLM", base, L"CurrentVersion", found.verJRE, error)) {
+    return false;
+  }
+  return ReadRegStringAnyView(ops, L"HKLM", base + L"\\" + found.verJRE, L"JavaHome",
+                              found.dirJRE, error);
+}
+
+}  // namespace
+
+bool FindPaths(TLaunchOps& ops, TFoundPaths& found, std::wstring& error) {
+  found = TFoundPaths{};
+  if (!ReadRegStringAnyView(ops, L"HKLM", kUninstallKey, L"InstallLocation", found.dirTX,
+                            error)) {
+    return false;
+  }
+  if (!ReadJavaLayout(ops, kJreLayoutFirst, found, error)) return false;
+  // Only a missing version sends us to the second layout; a version without JavaHome does not.
+  if (!found.verJRE.empty()) return true;
+  return ReadJavaLayout(ops, kJreLayoutSecond, found, error);
+}
+
+std::wstring JavaCommandLine(const std::wstring& dirTX) {
+  return L" -Dfile.encoding=UTF-8 -jar " + QuoteText(dirTX + L"\\bin\\Tessarinox.jar", L"\"");
+}
+
+void WaitForStart(TLaunchOps& ops, TLaunchUi& ui, const std::wstring& signalPath) {
+  for (;;) {
+    if (ops.fileOpens(signalPath)) {
+      if (ui.splashExists()) ui.completeProgress();
+      ui.setStarted();
+      ops.deleteFile(signalPath);  // a file we cannot delete changes nothing now
+      return;
+    }
+    if (ui.splashExists()) ui.stepProgress();
+    ui.processMessages();
+    ops.sleep(kPollMilliseconds);
+  }
+}
+
+TLaunchEnd Launch(TLaunchOps& ops, TLaunchUi& ui, std::wstring& error) {
+  if (ui.splashExists()) ui.setSplashVersion(ReadVersion(ops));
+
+  TFoundPaths found;
+  if (!FindPaths(ops, found, error)) return TLaunchEnd::Error;
+  const std::wstring dirTX = ExcludeTrailingPathDelimiter(found.dirTX);
+  const std::wstring dirJRE = ExcludeTrailingPathDelimiter(found.dirJRE);
+  ui.showFound(dirTX, dirJRE, found.verJRE);
+
+  // The runtime starts in the installation's bin folder: it inherits our current directory.
+  const std::wstring bin = dirTX + L"\\bin";
+  if (!ops.directoryExists(bin) || !ops.setCurrentDir(bin)) {
+    ui.showMainWindow();
+    return TLaunchEnd::MainWindow;
+  }
+
+  // A signal left over from an earlier run would end this launch before the new
+  // application is up.
+  const std::wstring signalPath = ProductDataFolder(ops) + L"\\tx-start.txt";
+  ops.deleteFile(signalPath);
+
+  const std::wstring app = QuoteText(dirJRE + L"\\bin\\javaw.exe", L"");
+  if (ops.runProgram(app, JavaCommandLine(dirTX)) == 0) {
+    ui.showMainWindow();
+    return TLaunchEnd::MainWindow;
+  }
+  ui.enableTimer();
+  WaitForStart(ops, ui, signalPath);
+  return TLaunchEnd::Started;
+}
