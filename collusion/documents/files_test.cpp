@@ -1,0 +1,128 @@
+#include "documents/files.h"
+
+#include <gtest/gtest.h>
+
+#include "documents/paths.h"
+#include "documents/textfile.h"
+#include "run_context.h"
+#include "temp_dir.h"
+
+using Entries = std::vector<std::string>;
+
+namespace {
+
+std::vector<std::string> paths(const TFiles& files) {
+  std::vector<std::string> result;
+  for (int i = 0; i < files.size(); ++i) result.push_back(files.document(i)->fullPath());
+  return result;
+}
+
+}  // namespace
+
+TEST(Files, AddFilesSplitsEntriesAtTheLastSeparator) {
+  RunContext context({{"isToshowWarning", "1"}});
+  TKeyValueFile store;
+  store.setValue("file1", "C:\\texts\\a.txt");
+  store.setValue("file2", "C:/texts/b.txt");
+  store.setValue("file3", "a.txt");       // no separator: skipped silently
+  store.setValue("file4", "C:\\texts\\");  // no file name
+  store.setValue("file5", "/root.txt");   // no directory
+  store.setValue("file6", "C:/texts/b.txt");
+  store.setValue("file8", "after/the/gap.txt");
+  TFiles files;
+  EXPECT_EQ(files.addFiles(store), 3);
+  ASSERT_EQ(files.size(), 3);
+  EXPECT_EQ(files.document(0)->directory(), "C:\\texts");
+  EXPECT_EQ(files.document(0)->fileName(), "a.txt");
+  EXPECT_EQ(files.document(1)->directory(), "C:/texts");
+  EXPECT_EQ(files.document(2)->fullPath(), files.document(1)->fullPath());
+  EXPECT_EQ(context.entries(), (Entries{"3 warning_file_not_added C:\\texts\\", "3 warning_file_not_added /root.txt"}));
+
+  TKeyValueFile empty;
+  EXPECT_EQ(files.addFiles(empty), -1);
+  TKeyValueFile noFirst;
+  noFirst.setValue("file2", "d/b.txt");
+  EXPECT_EQ(files.addFiles(noFirst), 0);
+}
+
+TEST(Files, IndexAccessAndRemoval) {
+  TFiles files;
+  EXPECT_EQ(files.addFile("", "d"), -1);
+  EXPECT_EQ(files.addFile("a", ""), -1);
+  EXPECT_EQ(files.addFile("a", "d"), 0);
+  EXPECT_EQ(files.addFile("b", "d"), 0);
+  EXPECT_EQ(files.document(-1), nullptr);
+  EXPECT_EQ(files.document(2), nullptr);
+  EXPECT_FALSE(files.remove(2));
+  EXPECT_FALSE(files.remove(-1));
+  EXPECT_TRUE(files.remove(0));
+  EXPECT_EQ(files.document(0)->fileName(), "b");
+}
+
+TEST(Files, LoadFilesRemovesUnreadableDocumentsAndKeepsOrder) {
+  RunContext context({{"isToshowWarning", "1"}, {"isToshowLog", "1"}});
+  TempDir dir;
+  dir.write("b.txt", "bee");
+  dir.write("empty.txt", "");
+  dir.write("d.txt", "dee");
+  TFiles files;
+  for (const char* name : {"missing.txt", "b.txt", "empty.txt", "gone.txt", "d.txt"}) files.addFile(name, dir.str());
+  EXPECT_EQ(files.loadFiles(), 2);
+  EXPECT_EQ(paths(files), (std::vector<std::string>{joinPath(dir.str(), "b.txt"), joinPath(dir.str(), "d.txt")}));
+  const std::string missing = joinPath(dir.str(), "missing.txt");
+  const std::string empty = joinPath(dir.str(), "empty.txt");
+  const std::string gone = joinPath(dir.str(), "gone.txt");
+  EXPECT_EQ(context.entries(), (Entries{"3 warning_file_not_found " + missing, "1 log_file_removed_from_process " + missing,
+                                        "3 warning_empty_File " + empty, "1 log_file_removed_from_process " + empty,
+                                        "3 warning_file_not_found " + gone, "1 log_file_removed_from_process " + gone,
+                                        "1 log_files_loaded "}));
+  EXPECT_TRUE(files.allFilesExist());
+}
+
+TEST(Files, NothingLoadedIsAnError) {
+  RunContext context({{"isToshowWarning", "1"}});
+  TFiles files;
+  files.addFile("missing.txt", "no-such-dir");
+  EXPECT_FALSE(files.allFilesExist());
+  EXPECT_EQ(files.loadFiles(), 0);
+  EXPECT_TRUE(files.allFilesExist());  // holds for the empty set
+  EXPECT_EQ(context.entries().back(), "3 error_files_not_loaded ");
+}
+
+TEST(Files, SaveVocabulariesCountsWhatWasWritten) {
+  TempDir dir;
+  RunContext context({{"isToshowWarning", "1"}, {"dirVocabularies", dir.str().c_str()}});
+  TFiles files;
+  files.addFile("a.txt", "in");
+  files.addFile("b.txt", "in");
+  EXPECT_EQ(files.saveVocabularies(), 2);
+  EXPECT_TRUE(pathExists(dir.file("a.voc")));
+  EXPECT_TRUE(pathExists(dir.file("b.voc")));
+
+  RunContext noDir({{"isToshowWarning", "1"}});
+  EXPECT_EQ(files.saveVocabularies(), -1);
+  RunContext badDir({{"isToshowWarning", "1"}, {"dirVocabularies", "no-such-dir"}});
+  EXPECT_EQ(files.saveVocabularies(), 0);
+  EXPECT_EQ(badDir.entries(), (Entries{"3 warning_vocabulary_not_saved " + joinPath("in", "a.txt"),
+                                       "3 warning_vocabulary_not_saved " + joinPath("in", "b.txt")}));
+}
+
+TEST(Files, DocumentsOfTheSameNameNeverShareAVocabularyFile) {
+  TempDir dir;
+  RunContext context({{"isToshowWarning", "1"}, {"dirVocabularies", dir.str().c_str()}});
+  TFiles files;
+  for (const char* folder : {"ann", "bob", "cy"}) {
+    files.addFile("essay.txt", folder);
+    files.document(files.size() - 1)->addChunk(folder);
+  }
+  files.addFile("essay~2.txt", "dee");  // takes a name before the renamed one can
+  files.document(3)->addChunk("dee");
+  EXPECT_EQ(files.saveVocabularies(), 4);
+  EXPECT_EQ(readBytes(dir.file("essay.voc")), "1\r\nann");
+  EXPECT_EQ(readBytes(dir.file("essay~2.voc")), "1\r\nbob");
+  EXPECT_EQ(readBytes(dir.file("essay~3.voc")), "1\r\ncy");
+  EXPECT_EQ(readBytes(dir.file("essay~2~2.voc")), "1\r\ndee");
+  EXPECT_EQ(context.entries(), (Entries{"3 warning_output_renamed " + dir.file("essay~2.voc"),
+                                        "3 warning_output_renamed " + dir.file("essay~3.voc"),
+                                        "3 warning_output_renamed " + dir.file("essay~2~2.voc")}));
+}

@@ -1,0 +1,112 @@
+#include "grams/vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include "documents/textfile.h"
+#include "temp_dir.h"
+
+TEST(Vocabulary, CountsDistinctChunksByteForByte) {
+  TVocabulary vocabulary;
+  EXPECT_FALSE(vocabulary.hasChunks());
+  vocabulary.addChunk("");
+  EXPECT_EQ(vocabulary.chunkCount(), 0);
+  EXPECT_EQ(vocabulary.occurrences(""), -1);
+  for (int i = 0; i < 3; ++i) vocabulary.addChunk("the cat sat");
+  vocabulary.addChunk("The cat sat");
+  vocabulary.addChunk("the  cat sat");
+  EXPECT_TRUE(vocabulary.hasChunks());
+  EXPECT_EQ(vocabulary.chunkCount(), 3);
+  EXPECT_EQ(vocabulary.occurrences("the cat sat"), 3);
+  EXPECT_EQ(vocabulary.occurrences("The cat sat"), 1);
+  EXPECT_EQ(vocabulary.occurrences("absent"), 0);
+  vocabulary.clear();
+  EXPECT_FALSE(vocabulary.hasChunks());
+}
+
+TEST(Vocabulary, IntersectCountsSharedChunksOnceFromEitherSide) {
+  TVocabulary left;
+  for (int i = 0; i < 3; ++i) left.addChunk("a b");
+  left.addChunk("b c");
+  left.addChunk("c d");
+  left.addChunk("c d");
+  TVocabulary right;
+  for (int i = 0; i < 7; ++i) right.addChunk("b c");
+  right.addChunk("x y");
+  TVocabulary common;
+  common.addChunk("stale");
+  EXPECT_EQ(left.intersect(right, common), 1);
+  EXPECT_EQ(common.chunkCount(), 1);
+  EXPECT_EQ(common.occurrences("b c"), 1);
+  EXPECT_EQ(right.intersect(left, common), 1);
+  EXPECT_EQ(common.occurrences("b c"), 1);
+  EXPECT_EQ(left.chunkCount(), 3);  // neither side changes
+  EXPECT_EQ(right.occurrences("b c"), 7);
+
+  const TVocabulary empty;
+  EXPECT_EQ(left.intersect(empty, common), 0);
+  EXPECT_FALSE(common.hasChunks());
+}
+
+namespace {
+
+TVocabulary vocabularyOf(std::initializer_list<std::pair<const char*, int>> chunks) {
+  TVocabulary vocabulary;
+  for (const auto& [chunk, count] : chunks) {
+    for (int i = 0; i < count; ++i) vocabulary.addChunk(chunk);
+  }
+  return vocabulary;
+}
+
+}  // namespace
+
+TEST(VocabularyFile, WritesPaddedCountsInDescendingByteOrder) {
+  struct Case { const char* name; TVocabulary vocabulary; std::string bytes; };
+  const Case cases[] = {
+      {"empty", TVocabulary(), ""},
+      {"one chunk", vocabularyOf({{"the cat", 7}}), "7\r\nthe cat"},
+      {"by count then bytes", vocabularyOf({{"on the mat", 1}, {"the cat sat", 2}, {"cat sat on", 2}}),
+       "2\r\nthe cat sat\r\n2\r\ncat sat on\r\n1\r\non the mat"},
+      {"equal counts descend bytewise", vocabularyOf({{"apple tree", 1}, {"zebra crossing", 1}, {"ab", 1}, {"ab c", 1}}),
+       "1\r\nzebra crossing\r\n1\r\napple tree\r\n1\r\nab c\r\n1\r\nab"},
+      {"high bytes sort above ascii", vocabularyOf({{"z", 1}, {"\xe9t\xe9", 1}}), "1\r\n\xe9t\xe9\r\n1\r\nz"},
+      // Nine chunks give a width of 1: the count 10 sorts by its leading digit.
+      {"long count sorts by its digits",
+       vocabularyOf({{"c10", 10}, {"c9", 9}, {"c8", 8}, {"c7", 7}, {"c6", 6}, {"c5", 5}, {"c4", 4}, {"c2", 2}, {"c1", 1}}),
+       "9\r\nc9\r\n8\r\nc8\r\n7\r\nc7\r\n6\r\nc6\r\n5\r\nc5\r\n4\r\nc4\r\n2\r\nc2\r\n10\r\nc10\r\n1\r\nc1"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("v.voc");
+    EXPECT_EQ(c.vocabulary.saveToFile(path), c.vocabulary.chunkCount());
+    EXPECT_EQ(readBytes(path), c.bytes);
+  }
+}
+
+TEST(VocabularyFile, WidthFollowsTheNumberOfDistinctChunks) {
+  TVocabulary vocabulary;
+  for (int i = 0; i < 10; ++i) vocabulary.addChunk("w" + std::to_string(i));
+  for (int i = 0; i < 150; ++i) vocabulary.addChunk("w0");
+  TempDir dir;
+  ASSERT_EQ(vocabulary.saveToFile(dir.file("v.voc")), 10);
+  const std::string bytes = readBytes(dir.file("v.voc"));
+  EXPECT_EQ(bytes.substr(0, 9), "151\r\nw0\r\n");
+  EXPECT_EQ(bytes.substr(9, 8), "01\r\nw9\r\n");
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), "01\r\nw1");
+}
+
+TEST(VocabularyFile, FailuresAndReplacement) {
+  const TVocabulary vocabulary = vocabularyOf({{"a b", 1}});
+  TempDir dir;
+  EXPECT_EQ(vocabulary.saveToFile(""), -1);
+  EXPECT_EQ(vocabulary.saveToFile(dir.file("missing/v.voc")), -1);
+  EXPECT_FALSE(pathExists(dir.file("missing")));
+  const std::string path = dir.write("v.voc", "an older, longer content");
+  EXPECT_EQ(vocabulary.saveToFile(path), 1);
+  EXPECT_EQ(readBytes(path), "1\r\na b");
+#ifndef _WIN32
+  TVocabulary big;
+  for (int i = 0; i < 20000; ++i) big.addChunk("chunk number " + std::to_string(i));
+  EXPECT_EQ(big.saveToFile("/dev/full"), -1);
+#endif
+}
