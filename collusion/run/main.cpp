@@ -1,1 +1,9 @@
-int main() { return 0; }
+// txcollusion: runs one study given the path of its configuration file.
+#include <string>
+#include <vector>
+
+#include "run/study.h"
+
+int main(int argc, char** argv) {
+  return runCollusion(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,125 @@
+// The fixed sequence of a study and the program's entry.
+#include "run/study.h"
+
+#include "documents/textfile.h"
+#include "run/console.h"
+
+TStudy::TStudy() { currentEnvironment = nullptr; }
+
+TStudy::~TStudy() {
+  removeEnvironment();
+  files.reset();
+  preProc.reset();
+  extract.reset();
+  compare.reset();
+  reports.reset();
+}
+
+void TStudy::removeEnvironment() {
+  if (environment && currentEnvironment == environment.get()) currentEnvironment = nullptr;
+  environment.reset();
+}
+
+bool TStudy::run(const std::string& configPath, TLog* log) {
+  if (configPath.empty()) return false;
+  TKeyValueFile store;
+  const int entries = store.load(configPath);
+  if (currentEnvironment == nullptr) {
+    environment = std::make_unique<TEnvironment>(store);
+    currentEnvironment = environment.get();
+  }
+  if (log != nullptr) currentEnvironment->log = log;
+  bool result = false;
+  if (entries > 0) {
+    logInfo("log_start_collusion");
+    result = createStages() && configureStages() && files->addFiles(store) > 0 && files->loadFiles() > 0 &&
+             runPhases() && saveResults();
+    logInfo("log_end_collusion");
+    saveLog();
+  }
+  removeEnvironment();
+  return result;
+}
+
+void TStudy::saveLog() {
+  TLog* log = currentEnvironment->log;
+  if (log == nullptr) return;
+  const std::string path = claimOutput(currentEnvironment->config.logFilePath);
+  // The run's result does not depend on its log, but a lost log must not pass silently.
+  if (log->save(path) < 0) printErrorLine("txcollusion: the log file could not be written: " + path);
+}
+
+bool TStudy::createStages() {
+  const TConfig& config = currentEnvironment->config;
+  if (config.preProcType == 1) preProc = std::make_unique<TPreProcDoc>();
+  if (config.extractType == 1) extract = std::make_unique<TExtractGrams>();
+  files = std::make_unique<TFiles>();
+  if (config.compareType == 1) compare = std::make_unique<TCompareGrams>();
+  reports = std::make_unique<TReports>();
+  if (preProc && extract && files && compare && reports) return true;
+  if (!preProc) logError("error_object_not_instanced", "TPreProc");
+  if (!extract) logError("error_object_not_instanced", "TExtract");
+  if (!files) logError("error_object_not_instanced", "TFiles");
+  if (!compare) logError("error_object_not_instanced", "TCompare");
+  if (!reports) logError("error_object_not_instanced", "TReports");
+  return false;
+}
+
+bool TStudy::configureStages() {
+  const TConfig& config = currentEnvironment->config;
+  preProc->configure(config);
+  extract->configure(config);
+  compare->configure(config);
+  reports->configure(config);
+  return true;
+}
+
+bool TStudy::runPhases() {
+  if (currentEnvironment->config.collusionMode == 1) return buildVocabularies();
+  return compareDocuments();
+}
+
+bool TStudy::buildVocabularies() {
+  if (preProc->preProcessAll(*files) <= 0) return false;
+  logInfo("log_files_preprocessed", "", true);
+  if (extract->extractAll(*files) <= 0) return false;
+  logInfo("log_extracted_chunks", "", true);
+  return true;
+}
+
+bool TStudy::compareDocuments() {
+  if (!buildVocabularies()) return false;
+  if (compare->compareAll(*files, *reports) <= 0) return false;
+  logInfo("log_vocabularies_compared", "", true);
+  return true;
+}
+
+bool TStudy::saveResults() {
+  const int vocabularies = files->saveVocabularies();
+  const int saved = reports->saveAll();
+  // Mode 1 builds vocabularies only: its success is the vocabulary files, there are no reports.
+  const bool reportsDone = currentEnvironment->config.collusionMode == 1 || saved > 0;
+  if (vocabularies <= 0 || !reportsDone) return false;
+  logInfo("log_study_saved", "", true);
+  return true;
+}
+
+int runCollusion(const std::vector<std::string>& arguments) {
+  TLog log;
+  if (arguments.empty()) return 1;
+  printLine(" --oOo--");
+  printLine(std::string(" txcollusion ") + TX_VERSION);
+  printLine(" Text collusion detection by word n-grams");
+  printLine(" ");
+  std::string path = arguments[0];
+  for (size_t i = 1; i < arguments.size(); ++i) path += " " + arguments[i];
+  printLine("Config file: " + path);
+  if (path.empty()) return 1;
+  try {
+    TStudy study;
+    return study.run(path, &log) ? 0 : 1;
+  } catch (const CmtException& exception) {
+    printLine("An exception occurred. Exception: " + exception.getMessage());
+    return -1;
+  }
+}

@@ -1,0 +1,47 @@
+// The run controller: one study from configuration to saved results.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compare/compare.h"
+#include "documents/files.h"
+#include "grams/extract.h"
+#include "log/log.h"
+#include "preproc/preproc.h"
+#include "reports/reports.h"
+#include "run/environment.h"
+
+class TStudy {
+ public:
+  TStudy();
+  ~TStudy();
+  TStudy(const TStudy&) = delete;
+  TStudy& operator=(const TStudy&) = delete;
+
+  // True when every step succeeded. A configuration or message file that cannot be opened raises
+  // CmtException; the log is written at the end whenever the configuration gave an entry.
+  bool run(const std::string& configPath, TLog* log);
+
+ private:
+  bool createStages();
+  bool configureStages();
+  bool runPhases();
+  bool buildVocabularies();
+  bool compareDocuments();
+  bool saveResults();
+  void saveLog();
+  void removeEnvironment();
+
+  std::unique_ptr<TFiles> files;
+  std::unique_ptr<TPreProc> preProc;
+  std::unique_ptr<TExtract> extract;
+  std::unique_ptr<TCompare> compare;
+  std::unique_ptr<TReports> reports;
+  std::unique_ptr<TEnvironment> environment;
+};
+
+// The program: banner, configuration path from the arguments, one study; the exit status
+// 0 (success), 1 (a step failed) or -1 (configuration or message file unreadable).
+int runCollusion(const std::vector<std::string>& arguments);

@@ -1,0 +1,173 @@
+// Runs the real program on each study folder and compares every file it leaves with the expected
+// bytes. TX_PROGRAM (a command prefix) selects another build, e.g. the Windows one under Wine;
+// TX_E2E_UPDATE=1 writes the actual outputs as expected files, to be checked by hand.
+//
+// A study folder holds:
+//   input/     copied into a fresh working folder, where the program runs
+//   args       optional; one argument per line (absent: "study.cfg"; empty: no argument)
+//   expected/  every file the working folder must hold afterwards besides the inputs, plus
+//              .status (exit status), .stdout and, when anything is expected there, .stderr
+// The run log's time stamps and elapsed marks are masked, and "\" reads as "/" in it, so that the
+// same expectations hold for the Linux and the Windows build.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Relative paths of the regular files below root.
+std::set<std::string> filesBelow(const fs::path& root) {
+  std::set<std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root).generic_string());
+  }
+  return files;
+}
+
+std::string maskLog(std::string text) {
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  text = std::regex_replace(text, std::regex(R"((^|\n)\((\d)\) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d: )"), "$1($2) <stamp>: ");
+  return std::regex_replace(text, std::regex(R"( \[\d{2,}:\d\d:\d\d\.\d\d\])"), " [<elapsed>]");
+}
+
+std::string withoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::vector<std::string> studyArguments(const fs::path& study) {
+  if (!fs::exists(study / "args")) return {"study.cfg"};
+  std::vector<std::string> arguments;
+  std::string text = readFile(study / "args");
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    arguments.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return arguments;
+}
+
+std::vector<std::string> studyNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TX_STUDIES_DIR)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device seed;
+    path = fs::temp_directory_path() / ("txe2e-" + std::to_string(seed()) + std::to_string(seed()));
+    fs::create_directories(path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+class Study : public testing::TestWithParam<std::string> {};
+
+TEST_P(Study, LeavesExactlyTheExpectedFiles) {
+  const fs::path study = fs::path(TX_STUDIES_DIR) / GetParam();
+  TempFolder temp;
+  const fs::path work = temp.path / "work";
+  fs::create_directories(work);
+  if (fs::exists(study / "input")) fs::copy(study / "input", work, fs::copy_options::recursive);
+  const std::set<std::string> inputs = filesBelow(work);
+
+  const char* program = std::getenv("TX_PROGRAM");
+  std::string command = "cd " + shellQuote(work.string()) + " && " +
+                        (program != nullptr && *program != '\0' ? std::string(program) : shellQuote(TX_DEFAULT_PROGRAM));
+  for (const std::string& argument : studyArguments(study)) command += " " + shellQuote(argument);
+  command += " > " + shellQuote((temp.path / "stdout").string()) + " 2> " + shellQuote((temp.path / "stderr").string());
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << command;
+  const int status = WEXITSTATUS(raw);
+
+  std::map<std::string, std::string> actual;
+  actual[".status"] = std::to_string(status) + "\n";
+  actual[".stdout"] = withoutCarriageReturns(readFile(temp.path / "stdout"));
+  const std::string errors = withoutCarriageReturns(readFile(temp.path / "stderr"));
+  if (!errors.empty()) actual[".stderr"] = errors;
+  for (const std::string& file : filesBelow(work)) {
+    if (inputs.count(file) == 0) actual[file] = readFile(work / file);
+  }
+  for (auto& [file, bytes] : actual) {
+    if (fs::path(file).filename() == "log.log") bytes = maskLog(bytes);
+  }
+
+  const fs::path expectedDir = study / "expected";
+  if (const char* update = std::getenv("TX_E2E_UPDATE"); update != nullptr && std::string(update) == "1") {
+    fs::remove_all(expectedDir);
+    for (const auto& [file, bytes] : actual) writeFile(expectedDir / file, bytes);
+    GTEST_SKIP() << "expected files written for " << GetParam();
+  }
+
+  std::set<std::string> expectedFiles = filesBelow(expectedDir);
+  for (const auto& [file, bytes] : actual) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(expectedFiles.count(file) == 1) << "unexpected output " << file << ":\n" << bytes;
+    EXPECT_EQ(bytes, readFile(expectedDir / file));
+    expectedFiles.erase(file);
+  }
+  for (const std::string& missing : expectedFiles) ADD_FAILURE() << "missing output " << missing;
+  // Inputs are never changed by a run.
+  for (const std::string& file : inputs) {
+    EXPECT_EQ(readFile(work / file), readFile(study / "input" / file)) << "input changed: " << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Studies, Study, testing::ValuesIn(studyNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
