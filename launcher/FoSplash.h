@@ -1,0 +1,40 @@
+// The splash window: product artwork, version and a progress bar mirrored on the taskbar.
+#pragma once
+
+#include <string>
+
+#include "forms.h"
+
+class TFormSplash : public TForm {
+ public:
+  // Created hidden, with no owner but the application.
+  TFormSplash();
+
+  TImage Image;
+  TLabel LbVer;
+  TPanel PnFrame;
+  TPanel PnPgr;
+  TTaskbar Taskbar;
+
+  // Show handler: a bar of one pixel, the taskbar at 100 and then at 0.
+  void FormShow();
+  // One random step of the bar; called once per poll for the start signal.
+  void StepProgress();
+  // The bar and the taskbar full.
+  void CompleteProgress();
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) override;
+  void Paint(HDC dc) override;
+  void Shown() override { FormShow(); }
+  HBRUSH CtlColorStatic(HDC dc, HWND control) override;
+
+ private:
+  void SetBarWidth(int width);
+  TGdiObject font_;
+  TGdiObject versionFont_;
+  TGdiObject black_;
+};
+
+// The splash while it exists; null otherwise.
+extern TFormSplash* FormSplash;
