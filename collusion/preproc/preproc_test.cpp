@@ -1,0 +1,347 @@
+#include "preproc/preproc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "run/environment.h"
+#include "temp_dir.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// The steps as first written: search, erase or replace in place, resume. Quadratic on large texts,
+// kept here as the yardstick that the one-pass steps must match byte for byte.
+namespace reference {
+
+bool wordSeparator(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string stripPunctuation(std::string text, const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    for (size_t found, pos = 0; (found = text.find(entry, pos)) != std::string::npos; pos = found + 1) {
+      const size_t after = found + entry.size();
+      if (found > 0 && text[found - 1] == ' ' && after < text.size() && text[after] == ' ') {
+        text.erase(found, entry.size() + 1);
+      } else {
+        text.replace(found, entry.size(), " ");
+      }
+    }
+  }
+  return text;
+}
+
+std::string stripNumbers(std::string text) {
+  bool afterSeparator = true;
+  for (size_t i = 0;; ++i) {
+    if (afterSeparator && i < text.size() && digit(text[i])) {
+      size_t end = i;
+      while (end < text.size() && digit(text[end])) ++end;
+      text.erase(i, end - i);
+    }
+    if (i + 1 >= text.size()) return text;
+    afterSeparator = wordSeparator(text[i]);
+  }
+}
+
+std::string stripStopWords(std::string text, const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    const std::string pattern = " " + word + " ";
+    for (size_t found, pos = 0; (found = text.find(pattern, pos)) != std::string::npos; pos = found + 1) {
+      text.replace(found, pattern.size(), " ");
+    }
+  }
+  return text;
+}
+
+std::string collapseBlanks(std::string text) {
+  for (const std::string target : {"\n", "\t", "\r", "  "}) {
+    for (size_t found, pos = 0; (found = text.find(target, pos)) != std::string::npos; pos = found) {
+      text.replace(found, target.size(), " ");
+    }
+  }
+  return text;
+}
+
+}  // namespace reference
+
+std::string listsFile(const std::vector<std::string>& stopWords, const std::vector<std::string>& punctuation) {
+  std::string file = "[start stopWords]\n";
+  for (const std::string& word : stopWords) file += word + "\n";
+  file += "[stop stopWords]\n[start punctuation]\n";
+  for (const std::string& entry : punctuation) file += entry + "\n";
+  return file + "[stop punctuation]\n";
+}
+
+struct Switches {
+  bool punctuation = false, numbers = false, lowerCase = false, stopWords = false;
+};
+
+// A stage configured as a run would configure it.
+std::unique_ptr<TPreProcDoc> configuredStage(const std::string& listsPath, Switches on,
+                                             bool removeMultipleBlanks = false) {
+  TKeyValueFile store;
+  store.setValue("languageFileName", listsPath);
+  if (on.punctuation) store.setValue("removePontuation", "1");
+  if (on.numbers) store.setValue("removeNumbers", "1");
+  if (on.lowerCase) store.setValue("lowerCase", "1");
+  if (on.stopWords) store.setValue("removeStopWords", "1");
+  if (removeMultipleBlanks) store.setValue("removeMultipleBlanks", "1");
+  auto stage = std::make_unique<TPreProcDoc>();
+  stage->configure(TConfig(store));
+  return stage;
+}
+
+std::string preprocessed(TPreProcDoc& stage, const std::string& text) {
+  TFiles files;
+  files.addFile("a.txt", "in");
+  files.document(0)->setText(text);
+  EXPECT_EQ(stage.preProcessAll(files), 1);
+  return files.document(0)->text();
+}
+
+}  // namespace
+
+TEST(PreProcessAll, NormalisesThePaddedTextStepByStep) {
+  struct Case {
+    const char* name;
+    Switches on;
+    std::vector<std::string> stopWords, punctuation;
+    std::string text, want;
+  };
+  const Switches none, punct{true}, numbers{false, true}, lower{false, false, true},
+      stops{false, false, false, true}, all{true, true, true, true};
+  const Case cases[] = {
+      {"every switch off only pads", none, {"ab"}, {"b"}, "ab", " ab "},
+      {"punctuation touching words", punct, {}, {",", "."}, "Hello, world.", " Hello  world  "},
+      {"punctuation alone goes with one blank", punct, {}, {",", "."}, "a , b", " a b "},
+      {"multi-byte entry", punct, {}, {"..."}, "wait... what ... now", " wait  what now "},
+      {"numbers starting words", numbers, {}, {}, "In 2023 the 3rd A4 sheet", " In  the rd A4 sheet "},
+      {"digits at the text start", numbers, {}, {}, "12abc", " abc "},
+      {"tab and line break start words, cr does not", numbers, {}, {}, "a\t1b\n22c\r3d", " a\tb\nc\r3d "},
+      {"only ascii capitals lowered", lower, {}, {}, "\xC0" "B\xDE" "Z@[", " \xC0" "b\xDE" "z@[ "},
+      {"of two equal stop words only the first goes", stops, {"the"}, {}, "the the cat", " the cat "},
+      {"stop words are case-sensitive", stops, {"the"}, {}, "The cat", " The cat "},
+      {"successive different stop words", stops, {"a", "the"}, {}, "a the b", " b "},
+      {"stop word before a line break stays", stops, {"the"}, {}, "cat the\nend", " cat the\nend "},
+      {"stop word with trailing blank needs two blanks", stops, {"the "}, {}, "the cat the  dog",
+       " the cat dog "},
+      {"numbers after punctuation", {true, true}, {}, {","}, "x,12y", " x y "},
+      {"stop words after lower-casing", {false, false, true, true}, {"the"}, {}, "THE Cat", " cat "},
+      {"stop words after punctuation", {true, false, false, true}, {"the"}, {","}, "the, cat", "  cat "},
+      {"all steps", all, {"the", "a"}, {",", "."}, "The 3 cats, A dog. 42", "  cats  dog   "},
+      {"binary bytes pass through", all, {"the"}, {","}, "x\0,\xff the 1\x80"s, " x\0 \xff \x80 "s},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stage = configuredStage(dir.write("lists.txt", listsFile(c.stopWords, c.punctuation)), c.on);
+    EXPECT_EQ(preprocessed(*stage, c.text), c.want);
+  }
+}
+
+TEST(PreProcessAll, MissingListsLeaveWordsAndPunctuation) {
+  TempDir dir;
+  auto stage = configuredStage(dir.file("missing.txt"), {true, false, false, true});
+  EXPECT_EQ(preprocessed(*stage, "the cat, the dog"), " the cat, the dog ");
+}
+
+TEST(PreProcessAll, RemoveMultipleBlanksChangesNothing) {
+  TempDir dir;
+  auto stage = configuredStage(dir.write("lists.txt", listsFile({}, {})), {}, true);
+  EXPECT_EQ(preprocessed(*stage, "a  b\t\tc\r\n"), " a  b\t\tc\r\n ");
+}
+
+namespace {
+
+class PreProcLogTest : public testing::Test {
+ protected:
+  void install(bool showLog, bool showWarning) {
+    TKeyValueFile store;
+    if (showLog) store.setValue("isToshowLog", "1");
+    if (showWarning) store.setValue("isToshowWarning", "1");
+    environment = std::make_unique<TEnvironment>(store);
+    environment->log = &log;
+    currentEnvironment = environment.get();
+  }
+  ~PreProcLogTest() override { currentEnvironment = nullptr; }
+
+  std::vector<std::string> texts() const {
+    std::vector<std::string> got;
+    for (const TLogEntry& entry : log.getEntries()) {
+      EXPECT_EQ(entry.level, 1) << entry.text;
+      got.push_back(entry.text);
+    }
+    return got;
+  }
+
+  TempDir dir;
+  TLog log;
+  std::unique_ptr<TEnvironment> environment;
+};
+
+}  // namespace
+
+TEST_F(PreProcLogTest, ReportsEachStepPerDocumentInOrder) {
+  install(true, false);
+  auto stage = configuredStage(dir.write("lists.txt", listsFile({"the"}, {","})), {true, true, true, true});
+  TFiles files;
+  files.addFile("a.txt", "in");
+  files.addFile("b.txt", "in");
+  files.document(0)->setText("The cat, 3 dogs");
+  files.document(1)->setText("x");
+  EXPECT_EQ(stage->preProcessAll(files), 2);
+  const std::string a = files.document(0)->fullPath(), b = files.document(1)->fullPath();
+  const std::vector<std::string> want = {
+      "log_start_preProc ",
+      "log_punctuation_removed " + a, "log_numbers_removed " + a,
+      "log_lowercase_executed " + a, "log_stopWord_removed " + a,
+      "log_punctuation_removed " + b, "log_numbers_removed " + b,
+      "log_lowercase_executed " + b, "log_stopWord_removed " + b,
+  };
+  EXPECT_EQ(texts(), want);
+  EXPECT_EQ(files.document(0)->text(), " cat   dogs ");
+  EXPECT_EQ(files.document(1)->text(), " x ");
+}
+
+TEST_F(PreProcLogTest, OnlyTheStepsSwitchedOnAreReported) {
+  install(true, true);
+  auto stage = configuredStage(dir.file("missing.txt"), {false, true, false, false});
+  TFiles files;
+  files.addFile("a.txt", "in");
+  files.document(0)->setText("1");
+  EXPECT_EQ(stage->preProcessAll(files), 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"log_start_preProc ", "log_numbers_removed " +
+                                                                         files.document(0)->fullPath()}));
+}
+
+TEST_F(PreProcLogTest, SilentWithoutTheLogSwitch) {
+  install(false, true);
+  auto stage = configuredStage(dir.file("missing.txt"), {true, true, true, true});
+  TFiles files;
+  files.addFile("a.txt", "in");
+  files.document(0)->setText("a");
+  EXPECT_EQ(stage->preProcessAll(files), 1);
+  EXPECT_TRUE(log.getEntries().empty());
+}
+
+TEST_F(PreProcLogTest, EmptySetGivesOnlyTheStartAndZero) {
+  install(true, false);
+  TPreProcDoc stage;
+  TFiles files;
+  EXPECT_EQ(stage.preProcessAll(files), 0);
+  EXPECT_EQ(texts(), std::vector<std::string>{"log_start_preProc "});
+}
+
+namespace {
+
+std::string randomText(std::mt19937& random, const std::vector<std::string>& pieces, size_t maxPieces) {
+  std::string text;
+  const size_t count = random() % (maxPieces + 1);
+  for (size_t i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+  return text;
+}
+
+std::vector<std::string> randomList(std::mt19937& random, const std::vector<std::string>& pool) {
+  std::vector<std::string> list;
+  const size_t count = 1 + random() % 3;
+  for (size_t i = 0; i < count; ++i) list.push_back(pool[random() % pool.size()]);
+  return list;
+}
+
+const std::vector<std::string> kPieces = {"a", "b", " ", " ", ",", ".", "1", "2", "\n", "\t", "\r", "A"};
+
+}  // namespace
+
+// Small alphabets make every overlap, adjacency and resumption case occur many times over.
+TEST(PreProcSteps, OnePassStepsMatchTheInPlaceAlgorithm) {
+  const std::vector<std::string> punctuationPool = {",", ".", ",.", "..", ". ", " ,", " ", "a", ",a,", "1"};
+  const std::vector<std::string> stopWordPool = {"a", "b", "a b", "a ", " a", "ab", ",", "1", "a\ta"};
+  std::mt19937 random(20240611);
+  TempDir dir;
+  for (int round = 0; round < 400; ++round) {
+    const std::vector<std::string> stopWords = randomList(random, stopWordPool);
+    const std::vector<std::string> punctuation = randomList(random, punctuationPool);
+    TPreProcDoc stage;
+    ASSERT_TRUE(stage.getLists().load(dir.write("lists.txt", listsFile(stopWords, punctuation))));
+    for (int i = 0; i < 50; ++i) {
+      const std::string text = randomText(random, kPieces, 24);
+      SCOPED_TRACE(testing::PrintToString(text) + " punctuation " + testing::PrintToString(punctuation) +
+                   " stop words " + testing::PrintToString(stopWords));
+      std::string got = text;
+      stage.stripPunctuation(got);
+      ASSERT_EQ(got, reference::stripPunctuation(text, punctuation));
+      got = text;
+      stage.stripStopWords(got);
+      ASSERT_EQ(got, reference::stripStopWords(text, stopWords));
+      got = text;
+      stage.stripNumbers(got);
+      ASSERT_EQ(got, reference::stripNumbers(text));
+      got = text;
+      EXPECT_EQ(stage.collapseBlanks(got), !text.empty());
+      ASSERT_EQ(got, reference::collapseBlanks(text));
+    }
+  }
+}
+
+TEST(PreProcSteps, ResumptionRulesOfTheSearch) {
+  struct Case { const char* name; std::vector<std::string> punctuation; std::string text, want; };
+  const Case cases[] = {
+      // After ". " is erased the second "." moves into its place and is passed over.
+      {"byte after an erased blank is not searched", {"."}, " . . . ", " . "},
+      {"blank before checked in the changed text", {","}, "a,, b", "a b"},
+      {"occurrence at the very start is replaced", {","}, ", a", "  a"},
+      {"occurrence at the very end is replaced", {","}, "a ,", "a  "},
+      {"overlapping occurrences", {".."}, "...", " ."},
+      {"entries in list order", {".", ".."}, "a..b", "a  b"},
+      {"blank as an entry", {" "}, "a  b", "a  b"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPreProcDoc stage;
+    ASSERT_TRUE(stage.getLists().load(dir.write("lists.txt", listsFile({}, c.punctuation))));
+    std::string text = c.text;
+    stage.stripPunctuation(text);
+    EXPECT_EQ(text, c.want);
+    EXPECT_EQ(text, reference::stripPunctuation(c.text, c.punctuation));
+  }
+}
+
+TEST(PreProcSteps, CollapseBlanksMakesEveryRunOneBlank) {
+  TPreProcDoc stage;
+  std::string text = " a \r\n\t b\n\nc  ";
+  EXPECT_TRUE(stage.collapseBlanks(text));
+  EXPECT_EQ(text, " a b c ");
+  std::string empty;
+  EXPECT_FALSE(stage.collapseBlanks(empty));
+  EXPECT_EQ(empty, "");
+}
+
+// Megabytes with a match every few bytes: the result must still be exact (the in-place
+// algorithm would move the whole tail for each of the hundreds of thousands of matches).
+TEST(PreProcSteps, LargeTextWithManyMatches) {
+  TempDir dir;
+  auto stage = configuredStage(dir.write("lists.txt", listsFile({"the"}, {",", "."})), {true, true, true, true});
+  const std::string unit = "Ab, the 12 x . 3c ";
+  const std::string unitWant = "ab   x c ";
+  auto repeat = [](const std::string& piece, size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  // The expected pattern, checked on a few units against the in-place algorithm.
+  std::string small = " " + repeat(unit, 3) + " ";
+  small = reference::stripPunctuation(small, {",", "."});
+  small = reference::stripNumbers(small);
+  stage->lowerText(small);
+  small = reference::stripStopWords(small, {"the"});
+  ASSERT_EQ(small, " " + repeat(unitWant, 3) + " ");
+
+  const size_t units = 250000;
+  EXPECT_EQ(preprocessed(*stage, repeat(unit, units)), " " + repeat(unitWant, units) + " ");
+}
