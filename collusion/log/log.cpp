@@ -19,10 +19,9 @@ std::string formatDuration(double seconds) {
   text += std::to_string(minutes) + ":";
   // Truncated after the floating-point computation: a lap of 0.29 s shows .28.
   const double rest = (seconds - static_cast<double>(hours * 3600 + minutes * 60)) * 100;
-  std::string hundredths = std::to_string(static_cast<long long>(rest));
-  while (hundredths.size() < 4) hundredths.insert(0, "0");
-  hundredths.insert(2, ".");
-  return text + hundredths;
+  std::string digits = std::to_string(static_cast<long long>(rest));
+  if (digits.size() < 4) digits = std::string(4 - digits.size(), '0') + digits;
+  return text + digits.substr(0, 2) + "." + digits.substr(2);
 }
 
 std::string formatNow(const std::string& format) {
@@ -36,7 +35,13 @@ std::string formatNow(const std::string& format) {
 }
 
 std::string TLogEntry::toText() const {
-  return "(" + intToText(level) + ") " + stamp + ": " + text;
+  std::string line = "(";
+  line += intToText(level);
+  line += ") ";
+  line += stamp;
+  line += ": ";
+  line += text;
+  return line;
 }
 
 double TStopwatch::lapSeconds() const {

@@ -1,0 +1,135 @@
+// Benchmarks: preprocessing and extraction in MB/s on generated essays, and a mode-3 study of a
+// few hundred documents written to and read from a temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "documents/files.h"
+#include "grams/extract.h"
+#include "preproc/preproc.h"
+#include "run/study.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kStopWords[] = {"the", "a", "an", "and", "or", "of", "to", "in", "on", "is", "it", "that", "was", "for"};
+const char* const kPunctuation[] = {".", ",", ";", ":", "!", "?", "(", ")", "\"", "'", "-", "..."};
+
+// Essay-like text: words from a fixed pool, stop words, capitals, digits and punctuation.
+std::string generateText(size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> pool;
+  for (int i = 0; i < 5000; ++i) {
+    std::string word;
+    const int length = 3 + static_cast<int>(random() % 7);
+    for (int j = 0; j < length; ++j) word += static_cast<char>('a' + random() % 26);
+    pool.push_back(word);
+  }
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    const unsigned pick = random() % 100;
+    if (pick < 30) {
+      text += kStopWords[random() % std::size(kStopWords)];
+    } else if (pick < 33) {
+      text += std::to_string(random() % 2000);
+    } else {
+      std::string word = pool[random() % pool.size()];
+      if (pick < 38) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      text += word;
+    }
+    const unsigned tail = random() % 20;
+    if (tail == 0) text += kPunctuation[random() % std::size(kPunctuation)];
+    text += tail == 1 ? "\n" : " ";
+  }
+  return text;
+}
+
+fs::path writeLists(const fs::path& dir) {
+  const fs::path path = dir / "lists.txt";
+  std::ofstream out(path, std::ios::binary);
+  out << "[start stopWords]\n";
+  for (const char* word : kStopWords) out << word << "\n";
+  out << "[stop stopWords]\n[start punctuation]\n";
+  for (const char* mark : kPunctuation) out << mark << "\n";
+  out << "[stop punctuation]\n";
+  return path;
+}
+
+struct TempFolder {
+  TempFolder() : path(fs::temp_directory_path() / ("txbench-" + std::to_string(std::random_device{}()))) {
+    fs::create_directories(path);
+  }
+  ~TempFolder() { fs::remove_all(path); }
+  fs::path path;
+};
+
+void preProcessText(benchmark::State& state) {
+  TempFolder temp;
+  TKeyValueFile store;
+  store.setValue("languageFileName", writeLists(temp.path).string());
+  for (const char* key : {"removePontuation", "removeNumbers", "lowerCase", "removeStopWords"}) store.setValue(key, "1");
+  const TConfig config(store);
+  TPreProcDoc preProc;
+  preProc.configure(config);
+  const std::string text = generateText(static_cast<size_t>(state.range(0)) << 20, 1);
+  TFiles files;
+  files.addFile("doc.txt", "bench");
+  for (auto _ : state) {
+    state.PauseTiming();
+    files.document(0)->setText(text);
+    state.ResumeTiming();
+    preProc.preProcessAll(files);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(preProcessText)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(preProcessText)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void extractChunks(benchmark::State& state) {
+  const std::string text = generateText(static_cast<size_t>(state.range(0)) << 20, 2);
+  TExtractGrams extract;
+  extract.gramsSize = 3;
+  for (auto _ : state) {
+    TDocument document("doc.txt", "bench");
+    document.setText(text);
+    benchmark::DoNotOptimize(extract.extractDocument(&document));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(extractChunks)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// A whole study: load, preprocess, extract, compare every pair, save every file and the log.
+void studyMode3(benchmark::State& state) {
+  TempFolder temp;
+  const int documents = static_cast<int>(state.range(0));
+  fs::create_directories(temp.path / "docs");
+  fs::create_directories(temp.path / "out");
+  std::ofstream config(temp.path / "study.cfg", std::ios::binary);
+  config << "languageFileName=" << writeLists(temp.path).string() << "\n"
+         << "saveLogIn=" << (temp.path / "out").string() << "\n"
+         << "dirVocabularies=" << (temp.path / "out").string() << "\n"
+         << "dirReports=" << (temp.path / "out").string() << "\n"
+         << "collusionMode=3\ngramsSize=3\nremovePontuation=1\nremoveNumbers=1\nlowerCase=1\nremoveStopWords=1\n";
+  for (int i = 0; i < documents; ++i) {
+    const fs::path path = temp.path / "docs" / ("essay" + std::to_string(i) + ".txt");
+    std::ofstream(path, std::ios::binary) << generateText(3000, 100 + static_cast<unsigned>(i) % 40);
+    config << "file" << i + 1 << "=" << path.string() << "\n";
+  }
+  config.close();
+  for (auto _ : state) {
+    TLog log;
+    TStudy study;
+    if (!study.run((temp.path / "study.cfg").string(), &log)) state.SkipWithError("study failed");
+  }
+  state.counters["pairs"] = documents * (documents - 1) / 2.0;
+}
+BENCHMARK(studyMode3)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
