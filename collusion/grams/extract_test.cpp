@@ -16,7 +16,7 @@ using Counts = std::map<std::string, int32_t>;
 
 Counts countsOf(const TDocument& document) {
   Counts counts;
-  document.vocabulary()->forEach([&](const std::string& chunk, int32_t count) { counts[chunk] = count; });
+  document.vocabulary()->forEach([&](std::string_view chunk, int32_t count) { counts[std::string(chunk)] = count; });
   return counts;
 }
 

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
+// A hash map from chunk to count, kept flat for speed and memory: the chunk bytes live in one
+// arena, the entries in one array, and an open-addressing table of entry numbers finds them.
+// Extraction adds one chunk per word of every document, so no chunk costs a heap allocation.
 class TVocabulary {
  public:
   // One more occurrence of chunk; an empty chunk is ignored.
@@ -13,9 +16,9 @@ class TVocabulary {
   // -1 for an empty chunk, 0 when absent, otherwise its count.
   int32_t occurrences(std::string_view chunk) const;
   // Distinct chunks, not the sum of the counts.
-  int32_t chunkCount() const { return static_cast<int32_t>(chunks.size()); }
-  bool hasChunks() const { return !chunks.empty(); }
-  void clear() { chunks.clear(); }
+  int32_t chunkCount() const { return static_cast<int32_t>(entries.size()); }
+  bool hasChunks() const { return !entries.empty(); }
+  void clear();
   // Walks this vocabulary, looks each chunk up in other, and leaves exactly the shared chunks in
   // common, each counted once; returns their number. Walk the smaller of the two.
   int32_t intersect(const TVocabulary& other, TVocabulary& common) const;
@@ -23,16 +26,28 @@ class TVocabulary {
   // written, otherwise the number of records written.
   int32_t saveToFile(const std::string& path) const;
 
+  // Visits every chunk with its count, in no particular order.
   template <typename Visit>
   void forEach(Visit visit) const {
-    for (const auto& [chunk, count] : chunks) visit(chunk, count);
+    for (const Entry& entry : entries) visit(chunkOf(entry), entry.count);
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  struct Entry {
+    uint64_t offset;
+    uint32_t length;
+    int32_t count;
   };
-  std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> chunks;
-};
 
+  std::string_view chunkOf(const Entry& entry) const {
+    return std::string_view(arena.data() + entry.offset, entry.length);
+  }
+  // The slot holding chunk, or the empty slot where it belongs.
+  size_t findSlot(std::string_view chunk, uint64_t hash) const;
+  void grow();
+
+  std::string arena;
+  std::vector<Entry> entries;
+  // Each slot: the upper 32 bits of the chunk's hash, and its entry number + 1 (0 marks a free slot).
+  std::vector<uint64_t> slots;
+};

@@ -14,7 +14,7 @@ std::vector<std::string> sortTexts(const TVocabulary& vocabulary) {
   const size_t width = vocabulary.chunkCount() == 0 ? 0 : intToText(vocabulary.chunkCount()).size();
   std::vector<std::string> texts;
   texts.reserve(static_cast<size_t>(vocabulary.chunkCount()));
-  vocabulary.forEach([&](const std::string& chunk, int32_t count) {
+  vocabulary.forEach([&](std::string_view chunk, int32_t count) {
     const std::string digits = intToText(count);
     std::string text;
     const size_t padding = digits.size() < width ? width - digits.size() : 0;
