@@ -177,11 +177,13 @@ void TLabel::CreateWrapped(TForm& form, int id, RECT bounds, const std::wstring&
 void TLabel::SetCaption(const std::wstring& text) {
   SetText(text);
   if (!autoSize_ || !Handle()) return;
-  // Measured as drawn; an empty caption keeps the height of one line.
+  // An empty caption keeps the height of one line, and a final line break opens an empty
+  // line, which DrawText would not count.
+  std::wstring measured = text;
+  if (measured.empty() || measured.back() == L'\n') measured += L' ';
   HDC dc = GetDC(Handle());
   HGDIOBJ old = SelectObject(dc, font_);
   RECT size{0, 0, 0, 0};
-  const std::wstring measured = text.empty() ? L" " : text;
   DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &size,
             DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(dc, old);
