@@ -13,9 +13,12 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool isDirectory(std::FILE* file) {
+// The size of an open file when the system knows it; 0 otherwise. -1 for a directory.
+long long openFileSize(std::FILE* file) {
   struct stat status {};
-  return ::fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+  if (::fstat(fileno(file), &status) != 0) return 0;
+  if (S_ISDIR(status.st_mode)) return -1;
+  return S_ISREG(status.st_mode) ? static_cast<long long>(status.st_size) : 0;
 }
 
 // Drops every CR that directly precedes an LF and makes the text end in "\n" unless it is empty.
@@ -38,10 +41,13 @@ bool readTextFileIfPresent(const std::string& path, std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   // Windows refuses to open a directory as a file; make every platform behave the same.
-  if (isDirectory(file)) {
+  const long long size = openFileSize(file);
+  if (size < 0) {
     std::fclose(file);
     return false;
   }
+  // One allocation for a document of hundreds of megabytes instead of a doubling series.
+  if (static_cast<unsigned long long>(size) < text.max_size()) text.reserve(static_cast<size_t>(size) + 1);
   std::vector<char> buffer(1 << 20);
   for (;;) {
     const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);

@@ -1,6 +1,8 @@
 // The fixed sequence of a study and the program's entry.
 #include "run/study.h"
 
+#include <new>
+
 #include "documents/textfile.h"
 #include "run/console.h"
 
@@ -121,5 +123,9 @@ int runCollusion(const std::vector<std::string>& arguments) {
   } catch (const CmtException& exception) {
     printLine("An exception occurred. Exception: " + exception.getMessage());
     return -1;
+  } catch (const std::bad_alloc&) {
+    // Documents of hundreds of megabytes can exhaust a 32-bit process: say so instead of aborting.
+    printErrorLine("txcollusion: out of memory; the study was not completed");
+    return 1;
   }
 }
