@@ -30,6 +30,7 @@ class TFakeLaunch : public TLaunchOps, public TLaunchUi {
   int signalAtPoll = 1;
   bool splash = true;
   int failAt = 0;  // 0: nothing fails
+  static constexpr std::size_t kReadPart = 7;
 
   std::vector<std::string> calls;
   int fallibleCalls = 0;
@@ -62,11 +63,16 @@ class TFakeLaunch : public TLaunchOps, public TLaunchUi {
     return appData;
   }
 
-  bool readTextFile(const std::wstring& path, std::string& bytes) override {
+  bool readTextFile(const std::wstring& path,
+                    const std::function<void(std::string_view)>& consume) override {
     log("readTextFile " + Narrow(path));
     auto it = files.find(path);
     if (failNow() || it == files.end()) return false;
-    bytes = it->second;
+    // In small parts, as a reader with a small buffer would hand them on.
+    const std::string_view bytes = it->second;
+    for (std::size_t at = 0; at < bytes.size(); at += kReadPart) {
+      consume(bytes.substr(at, kReadPart));
+    }
     return true;
   }
 

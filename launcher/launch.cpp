@@ -1,8 +1,6 @@
 // The launch of the Java application; every system call goes through TLaunchOps.
 #include "launch.h"
 
-#include <algorithm>
-
 const wchar_t* const kUninstallKey =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
     L"{7B2E4F90-1A6C-4E83-B5D2-3C9F0A6E1D47}_is1";
@@ -20,20 +18,28 @@ std::wstring ExcludeTrailingPathDelimiter(const std::wstring& path) {
   return path;
 }
 
-std::string LastTextLine(const std::string& text, std::size_t maxPiece) {
-  std::string last;
-  std::size_t start = 0;
-  while (start < text.size() && maxPiece > 0) {
-    std::size_t end = std::min(text.size(), start + maxPiece);
-    std::size_t feed = text.find('\n', start);
-    if (feed != std::string::npos && feed < end) end = feed + 1;
-    last.assign(text, start, end - start);
-    start = end;
+void TLastLine::feed(std::string_view bytes) {
+  for (char c : bytes) {
+    current_ += c;
+    if (c == '\n' || current_.size() >= maxPiece_) {
+      last_.swap(current_);
+      current_.clear();
+    }
   }
+}
+
+std::string TLastLine::result() const {
+  std::string piece = current_.empty() ? last_ : current_;
   // The pieces are C strings: a NUL byte ends the text of its piece.
-  std::size_t nul = last.find('\0');
-  if (nul != std::string::npos) last.resize(nul);
-  return last;
+  const std::size_t nul = piece.find('\0');
+  if (nul != std::string::npos) piece.resize(nul);
+  return piece;
+}
+
+std::string LastTextLine(const std::string& text, std::size_t maxPiece) {
+  TLastLine reader(maxPiece);
+  reader.feed(text);
+  return reader.result();
 }
 
 bool ReadRegStringAnyView(TLaunchOps& ops, const std::wstring& root, const std::wstring& key,
@@ -48,9 +54,10 @@ std::wstring ProductDataFolder(TLaunchOps& ops) {
 }
 
 std::wstring ReadVersion(TLaunchOps& ops) {
-  std::string bytes;
-  if (!ops.readTextFile(ProductDataFolder(ops) + L"\\tx-ver.txt", bytes)) return L"";
-  return ops.ansiToWide(LastTextLine(bytes, kVersionPieceBytes));
+  TLastLine reader(kVersionPieceBytes);
+  const auto consume = [&reader](std::string_view bytes) { reader.feed(bytes); };
+  if (!ops.readTextFile(ProductDataFolder(ops) + L"\\tx-ver.txt", consume)) return L"";
+  return ops.ansiToWide(reader.result());
 }
 
 namespace {

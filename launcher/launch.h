@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "launch_ops.h"
 
@@ -36,9 +37,24 @@ std::wstring QuoteText(const std::wstring& text, const std::wstring& quote);
 // path without one trailing backslash, if it has one.
 std::wstring ExcludeTrailingPathDelimiter(const std::wstring& path);
 
-// The last line of text as read by a line reader with a buffer of maxPiece + 1 bytes: a longer
-// line comes in pieces, each counting as a line; the line feed stays part of its line; a piece
-// ends at its first NUL byte. Empty for empty text.
+// The last line of a text fed in parts of any size, as read by a line reader with a buffer of
+// maxPiece + 1 bytes: a longer line comes in pieces, each counting as a line; the line feed stays
+// part of its line; a piece ends at its first NUL byte. Holds one piece at most, whatever the
+// text's length.
+class TLastLine {
+ public:
+  explicit TLastLine(std::size_t maxPiece) : maxPiece_(maxPiece) {}
+  void feed(std::string_view bytes);
+  // Empty when nothing was fed.
+  std::string result() const;
+
+ private:
+  std::size_t maxPiece_;
+  std::string current_;  // the piece being read
+  std::string last_;     // the last complete piece
+};
+
+// TLastLine over the whole text at once.
 std::string LastTextLine(const std::string& text, std::size_t maxPiece);
 
 // The 32-bit view first, the 64-bit view when that gave an empty string. False (with error)

@@ -1,7 +1,9 @@
 // The launcher's two seams: the platform operations the launch needs, and the window side it drives.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 // Everything the launch asks of the operating system. The Win32 implementation lives in
 // platform_win32.cpp; tests use a recording double.
@@ -20,8 +22,10 @@ class TLaunchOps {
   // Path of a shell folder by its number (0x23: common application data); empty on failure.
   virtual std::wstring specialFolder(int folder) = 0;
 
-  // The whole file read in the C run time's text mode (CR LF read as LF); false if it does not open.
-  virtual bool readTextFile(const std::wstring& path, std::string& bytes) = 0;
+  // Hands the file's bytes, read in the C run time's text mode (CR LF read as LF), to consume
+  // in pieces of any size; false if it does not open.
+  virtual bool readTextFile(const std::wstring& path,
+                            const std::function<void(std::string_view)>& consume) = 0;
 
   // Bytes in the system's ANSI code page as UTF-16.
   virtual std::wstring ansiToWide(const std::string& bytes) = 0;

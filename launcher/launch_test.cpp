@@ -62,14 +62,22 @@ TEST(LastTextLine, KeepsTheLastPieceOfAtMost254Bytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in.substr(0, 20) + "... (" + std::to_string(c.in.size()) + " bytes)");
     EXPECT_EQ(LastTextLine(c.in, kVersionPieceBytes), c.want);
+    // The parts a file arrives in do not move the piece boundaries.
+    for (std::size_t part : {1, 3, 254, 255}) {
+      TLastLine reader(kVersionPieceBytes);
+      for (std::size_t at = 0; at < c.in.size(); at += part) {
+        reader.feed(std::string_view(c.in).substr(at, part));
+      }
+      EXPECT_EQ(reader.result(), c.want) << "parts of " << part;
+    }
   }
 }
 
 TEST(ReadVersion, ReadsTheLastLineOfTheProductVersionFile) {
   TFakeLaunch f;
   f.appData = L"D:\\Data";
-  f.files[L"D:\\Data\\Tessarinox\\tx-ver.txt"] = "1.0\r\n2.4.1\n";
-  EXPECT_EQ(ReadVersion(f), L"2.4.1\n");
+  f.files[L"D:\\Data\\Tessarinox\\tx-ver.txt"] = "1.0\n" + std::string(300, 'x') + "\n";
+  EXPECT_EQ(ReadVersion(f), std::wstring(46, L'x') + L"\n");
 
   f.files.clear();
   EXPECT_EQ(ReadVersion(f), L"");

@@ -114,13 +114,15 @@ bool TWin32Ops::readRegString(const std::wstring& view, const std::wstring& root
 
 std::wstring TWin32Ops::specialFolder(int folder) { return GetSpecialFolder(folder); }
 
-bool TWin32Ops::readTextFile(const std::wstring& path, std::string& bytes) {
-  bytes.clear();
+bool TWin32Ops::readTextFile(const std::wstring& path,
+                             const std::function<void(std::string_view)>& consume) {
   TStdFile file(_wfopen(path.c_str(), L"rt"));
   if (!file) return false;
   char buffer[4096];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) bytes.append(buffer, got);
+  while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
+    consume(std::string_view(buffer, got));
+  }
   return true;
 }
 

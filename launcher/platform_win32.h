@@ -26,7 +26,8 @@ class TWin32Ops : public TLaunchOps {
                      const std::wstring& name, std::wstring& value,
                      std::wstring& error) override;
   std::wstring specialFolder(int folder) override;
-  bool readTextFile(const std::wstring& path, std::string& bytes) override;
+  bool readTextFile(const std::wstring& path,
+                    const std::function<void(std::string_view)>& consume) override;
   std::wstring ansiToWide(const std::string& bytes) override;
   bool directoryExists(const std::wstring& path) override;
   bool setCurrentDir(const std::wstring& path) override;

@@ -146,7 +146,8 @@ TEST(Win32Ops, ReadsTextFilesInTextMode) {
   const std::wstring path = TempPath(L"txl-version-test.txt");
   ASSERT_TRUE(WriteBytes(path, "1.0\r\n" + std::string(300, 'x') + "\r\n"));
   std::string bytes;
-  ASSERT_TRUE(ops.readTextFile(path, bytes));
+  const auto collect = [&bytes](std::string_view part) { bytes += part; };
+  ASSERT_TRUE(ops.readTextFile(path, collect));
   EXPECT_EQ(bytes, "1.0\n" + std::string(300, 'x') + "\n");
   EXPECT_EQ(LastTextLine(bytes, kVersionPieceBytes), std::string(46, 'x') + "\n");
   EXPECT_EQ(ops.ansiToWide("2.4.1\n"), L"2.4.1\n");
@@ -155,7 +156,7 @@ TEST(Win32Ops, ReadsTextFilesInTextMode) {
   EXPECT_TRUE(ops.deleteFile(path));
   EXPECT_FALSE(ops.fileOpens(path));
   EXPECT_FALSE(ops.deleteFile(path));
-  EXPECT_FALSE(ops.readTextFile(path, bytes));
+  EXPECT_FALSE(ops.readTextFile(path, collect));
 }
 
 TEST(Win32Ops, FoldersAndTheCurrentDirectory) {
