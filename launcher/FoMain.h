@@ -10,6 +10,7 @@ class TFormMain : public TForm, private TLaunchUi {
  public:
   // Builds the form from its design, hidden, with the timer disabled.
   TFormMain();
+  ~TFormMain() override { DestroyHandle(); }
 
   // The launch that the form's construction runs: returns when Java signalled its start, when
   // the main window is shown, or with error set when the registry could not be read.

@@ -9,6 +9,7 @@ class TFormSplash : public TForm {
  public:
   // Created hidden, with no owner but the application.
   TFormSplash();
+  ~TFormSplash() override { DestroyHandle(); }
 
   TImage Image;
   TLabel LbVer;

@@ -287,7 +287,9 @@ void TTaskbar::SetProgressValue(int value) {
 
 // ---- TForm ----
 
-TForm::~TForm() {
+TForm::~TForm() { DestroyHandle(); }
+
+void TForm::DestroyHandle() {
   if (handle_) DestroyWindow(handle_);
 }
 

@@ -195,6 +195,8 @@ class TForm {
   bool CreateHandle(const wchar_t* className, const std::wstring& caption, int clientWidth,
                     int clientHeight, DWORD style, DWORD exStyle, HWND owner, COLORREF color);
   void AddControl(TWinControl& control) { controls_.push_back(&control); }
+  // Destroys the window while the derived form's fonts and brushes still exist; for destructors.
+  void DestroyHandle();
 
   virtual LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   virtual void Paint(HDC) {}
