@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Builds the 32-bit Windows programs and packs them, with the example study and a readme, into
+# out/txcollusion-<version>-win32.zip, ready to copy to a Windows machine.
+#
+#   scripts/release.sh                 build (or update) and pack
+#   scripts/release.sh --build-only    build (or update) only; used by scripts/windows_tests.sh
+#
+# TX_WIN32_BUILD: the i686 build folder (default build/win32); an existing build there is reused.
+# TX_RELEASE_DIR: where the zip goes (default out/).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TX_WIN32_BUILD:-$root/build/win32}"
+release_dir="${TX_RELEASE_DIR:-$root/out}"
+build_only=0
+case "${1:-}" in
+  --build-only) build_only=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
+esac
+
+if [ -f "$root/scripts/packages.sh" ]; then
+  source "$root/scripts/packages.sh"
+else
+  ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  }
+fi
+packages=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
+[ "$build_only" -eq 1 ] || packages+=(zip)
+ensure_packages "${packages[@]}"
+
+# The deliverable carries no tests; the same code is tested through the x86_64 build.
+mkdir -p "$build"
+if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+     -DTX_BUILD_TESTS=OFF >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log" >&2
+  exit 1
+fi
+targets=(txcollusion.exe)
+available="$(ninja -C "$build" -t targets all)"
+if grep -q '^txlauncher\.exe: phony' <<<"$available"; then
+  targets+=(txlauncher.exe)
+fi
+ninja -C "$build" -j2 "${targets[@]}"
+[ "$build_only" -eq 1 ] && exit 0
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"
+name="txcollusion-${version:-unknown}-win32"
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+package="$stage/$name"
+mkdir -p "$package"
+
+# Debug information stays in the build folder; the zip gets the lean programs.
+programs=()
+for target in "${targets[@]}"; do
+  found="$(find "$build" -name "$target" -type f -not -path '*/CMakeFiles/*' | head -n 1)"
+  [ -n "$found" ] || { echo "release: $target was not built" >&2; exit 1; }
+  i686-w64-mingw32-strip -o "$package/$target" "$found"
+  programs+=("$target")
+done
+
+# Output folders named by the example's configuration: the program writes only into existing ones.
+example_dirs=()
+if [ -d "$root/example" ]; then
+  cp -r "$root/example" "$package/example"
+  if [ -f "$package/example/study.cfg" ]; then
+    while IFS='=' read -r key value; do
+      value="${value%$'\r'}"
+      value="${value//\\//}"
+      case "$key" in saveLogIn | dirVocabularies | dirReports) ;; *) continue ;; esac
+      case "$value" in "" | /* | *..* | *:*) continue ;; esac
+      mkdir -p "$package/example/$value"
+      example_dirs+=("$key=${value//\//\\}")
+    done <"$package/example/study.cfg"
+  fi
+fi
+
+{
+  echo "txcollusion $version for 32-bit Windows"
+  echo
+  echo "txcollusion.exe  console program: runs one collusion study, given the path of its"
+  echo "                 configuration file. Exit status: 0 done, 1 a step failed,"
+  echo "                 -1 the configuration or message file could not be read."
+  if [[ " ${programs[*]} " == *" txlauncher.exe "* ]]; then
+    echo "txlauncher.exe   the windowed launcher of the product's Java application."
+  fi
+  if [ -d "$package/example" ]; then
+    echo "example\\         an example study with its configuration study.cfg."
+    echo
+    echo "To run the example, open a command prompt in this folder and type:"
+    echo "  cd example"
+    echo "  ..\\txcollusion.exe study.cfg"
+    if [ ${#example_dirs[@]} -gt 0 ]; then
+      echo "Its results go to these folders, included empty:"
+      for entry in "${example_dirs[@]}"; do
+        case "${entry%%=*}" in
+          saveLogIn) what="the run log log.log" ;;
+          dirVocabularies) what="the vocabulary files" ;;
+          *) what="the report files" ;;
+        esac
+        printf '  %-28s %s\n' "example\\${entry#*=}" "$what"
+      done
+    fi
+  fi
+  echo
+  echo "The programs need no DLL beyond those of Windows itself."
+} | sed 's/$/\r/' >"$package/README.txt"
+
+mkdir -p "$release_dir"
+release_dir="$(cd "$release_dir" && pwd)"
+zip_path="$release_dir/$name.zip"
+rm -f "$zip_path"
+(cd "$stage" && zip -q -r -X "$zip_path" "$name")
+echo "Release: $zip_path ($(stat -c %s "$zip_path") bytes)"
+(cd "$stage" && find "$name" -type f | sort | sed 's/^/  /')
