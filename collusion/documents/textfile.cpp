@@ -94,7 +94,10 @@ bool TTextWriter::open(const std::string& newPath) {
   path = newPath;
   if (path.empty()) return false;
   file = std::fopen(path.c_str(), "wb");
-  return file != nullptr;
+  if (file == nullptr) return false;
+  // Vocabulary files of large documents run to hundreds of megabytes in small pieces.
+  std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+  return true;
 }
 
 void TTextWriter::write(std::string_view text) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
+
 #include "documents/textfile.h"
 #include "temp_dir.h"
 
@@ -109,4 +114,38 @@ TEST(VocabularyFile, FailuresAndReplacement) {
   for (int i = 0; i < 20000; ++i) big.addChunk("chunk number " + std::to_string(i));
   EXPECT_EQ(big.saveToFile("/dev/full"), -1);
 #endif
+}
+
+TEST(VocabularyFile, OrderEqualsSortingTheSortTextsByteWise) {
+  // Short chunks over bytes that stress the comparison: NUL, high bytes, digits, shared starts.
+  const std::string alphabet("\0a\xff" "1 \x80z", 7);
+  std::mt19937 random(7);
+  TempDir dir;
+  for (int round = 0; round < 200; ++round) {
+    TVocabulary vocabulary;
+    const int additions = 1 + static_cast<int>(random() % 60);
+    for (int i = 0; i < additions; ++i) {
+      std::string chunk;
+      const int length = 1 + static_cast<int>(random() % 10);
+      for (int j = 0; j < length; ++j) chunk += alphabet[random() % alphabet.size()];
+      if (chunk.front() == ' ' || chunk.back() == ' ') continue;
+      const int repeat = random() % 4 == 0 ? 1 + static_cast<int>(random() % 15) : 1;
+      for (int k = 0; k < repeat; ++k) vocabulary.addChunk(chunk);
+    }
+    const size_t width = std::to_string(vocabulary.chunkCount()).size();
+    std::vector<std::string> texts;
+    vocabulary.forEach([&](std::string_view chunk, int32_t count) {
+      std::string digits = std::to_string(count);
+      if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+      texts.push_back(digits + "\n" + std::string(chunk));
+    });
+    std::sort(texts.begin(), texts.end(), std::greater<>());
+    std::string want;
+    for (const std::string& text : texts) {
+      if (!want.empty()) want += "\r\n";
+      for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    ASSERT_EQ(vocabulary.saveToFile(dir.file("v.voc")), vocabulary.chunkCount());
+    ASSERT_EQ(readBytes(dir.file("v.voc")), want) << "round " << round;
+  }
 }
