@@ -8,7 +8,6 @@
 TFormSplash* FormSplash = nullptr;
 
 TFormSplash::TFormSplash() {
-  font_.reset(CreatePixelFont(L"Tahoma", 11));
   versionFont_.reset(CreatePixelFont(L"Tahoma", 13));
   black_.reset(CreateSolidBrush(clBlack));
   const HWND owner = Application ? Application->Handle() : nullptr;

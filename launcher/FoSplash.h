@@ -32,7 +32,6 @@ class TFormSplash : public TForm {
 
  private:
   void SetBarWidth(int width);
-  TGdiObject font_;
   TGdiObject versionFont_;
   TGdiObject black_;
 };

@@ -18,7 +18,8 @@ class Forms : public ::testing::Test {
     Application->Initialize();
     Application->SetMainFormOnTaskBar(false);
     FormSplash = new TFormSplash();
-    ASSERT_NE(FormSplash->Handle(), nullptr);
+    ASSERT_NE(FormSplash->Handle(), nullptr)
+        << "no window: these tests need a display (tests/run_wine_tests.sh gives one)";
     FormSplash->Show();
   }
   void TearDown() override {

@@ -20,6 +20,11 @@ done
 
 # Everything below needs a display: run again inside a virtual one, bounded in time.
 if [ -z "${TXL_UNDER_XVFB:-}" ]; then
+  if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
+    echo "xvfb-run and xauth are needed (Debian packages xvfb and xauth)" >&2
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
   exec timeout -k 10 900 xvfb-run -a -s "-screen 0 1024x768x24" \
     env TXL_UNDER_XVFB=1 bash "$0" "$@"
 fi
