@@ -18,19 +18,7 @@ case "${1:-}" in
   *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
 esac
 
-if [ -f "$root/scripts/packages.sh" ]; then
-  source "$root/scripts/packages.sh"
-else
-  ensure_packages() {
-    local missing=() package
-    for package in "$@"; do
-      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  }
-fi
+source "$root/scripts/packages.sh"
 packages=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
 [ "$build_only" -eq 1 ] || packages+=(zip)
 ensure_packages "${packages[@]}"

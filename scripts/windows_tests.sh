@@ -17,22 +17,10 @@ export TX_WIN32_BUILD="${TX_WIN32_BUILD:-$root/build/win32}"
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
-if [ -f "$root/scripts/packages.sh" ]; then
-  source "$root/scripts/packages.sh"
-else
-  ensure_packages() {
-    local missing=() package
-    for package in "$@"; do
-      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  }
-fi
+source "$root/scripts/packages.sh"
 # wine64 alone: 32-bit Wine (and the i386 architecture) is never needed here.
 ensure_packages cmake ninja-build googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 xvfb xauth imagemagick
 
 # The Windows ANSI code page (1252) and the UTF-8 names Wine gives files on disk follow the locale.
 export LC_ALL=C.UTF-8
