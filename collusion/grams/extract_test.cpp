@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "run/environment.h"
+#include "run_context.h"
 #include "temp_dir.h"
 
 using namespace std::string_literals;
@@ -105,14 +106,11 @@ namespace {
 class ExtractAllTest : public testing::Test {
  protected:
   void install(bool showLog, bool showWarning) {
-    TKeyValueFile store;
-    if (showLog) store.setValue("isToshowLog", "1");
-    if (showWarning) store.setValue("isToshowWarning", "1");
-    environment = std::make_unique<TEnvironment>(store);
-    environment->log = &log;
-    currentEnvironment = environment.get();
+    context.reset();
+    context = std::make_unique<RunContext>(
+        std::initializer_list<std::pair<const char*, const char*>>{{"isToshowLog", showLog ? "1" : "0"},
+                                                                   {"isToshowWarning", showWarning ? "1" : "0"}});
   }
-  ~ExtractAllTest() override { currentEnvironment = nullptr; }
 
   // A document whose file exists, with the given text (none when empty).
   void addDocument(const std::string& name, const std::string& text) {
@@ -123,13 +121,12 @@ class ExtractAllTest : public testing::Test {
 
   std::vector<std::pair<int, std::string>> entries() const {
     std::vector<std::pair<int, std::string>> got;
-    for (const TLogEntry& entry : log.getEntries()) got.emplace_back(entry.level, entry.text);
+    for (const TLogEntry& entry : context->log.getEntries()) got.emplace_back(entry.level, entry.text);
     return got;
   }
 
   TempDir dir;
-  TLog log;
-  std::unique_ptr<TEnvironment> environment;
+  std::unique_ptr<RunContext> context;
   TFiles files;
   TExtractGrams extract;
 };
@@ -148,7 +145,6 @@ TEST_F(ExtractAllTest, RemovesDocumentsWithoutTextAndGoesOnAtTheSameIndex) {
     SCOPED_TRACE(testing::Message() << "log " << c.showLog << " warnings " << c.showWarning);
     install(c.showLog, c.showWarning);
     files = TFiles();
-    log = TLog();
     addDocument("a.txt", "one two three");
     addDocument("b.txt", "");
     addDocument("c.txt", "");
@@ -174,7 +170,7 @@ TEST_F(ExtractAllTest, RemovesDocumentsWithoutTextAndGoesOnAtTheSameIndex) {
 TEST_F(ExtractAllTest, EmptySetIsZeroAndSilent) {
   install(true, true);
   EXPECT_EQ(extract.extractAll(files), 0);
-  EXPECT_TRUE(log.getEntries().empty());
+  EXPECT_TRUE(context->log.getEntries().empty());
 }
 
 TEST_F(ExtractAllTest, MissingFileTouchesNothing) {
@@ -186,5 +182,5 @@ TEST_F(ExtractAllTest, MissingFileTouchesNothing) {
   EXPECT_EQ(extract.extractAll(files), -1);
   ASSERT_EQ(files.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(files.document(i)->chunkCount(), 0);
-  EXPECT_TRUE(log.getEntries().empty());
+  EXPECT_TRUE(context->log.getEntries().empty());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/environment.h"
+#include "run_context.h"
 #include "temp_dir.h"
 
 using namespace std::string_literals;
@@ -160,18 +161,15 @@ namespace {
 class PreProcLogTest : public testing::Test {
  protected:
   void install(bool showLog, bool showWarning) {
-    TKeyValueFile store;
-    if (showLog) store.setValue("isToshowLog", "1");
-    if (showWarning) store.setValue("isToshowWarning", "1");
-    environment = std::make_unique<TEnvironment>(store);
-    environment->log = &log;
-    currentEnvironment = environment.get();
+    context.reset();
+    context = std::make_unique<RunContext>(
+        std::initializer_list<std::pair<const char*, const char*>>{{"isToshowLog", showLog ? "1" : "0"},
+                                                                   {"isToshowWarning", showWarning ? "1" : "0"}});
   }
-  ~PreProcLogTest() override { currentEnvironment = nullptr; }
 
   std::vector<std::string> texts() const {
     std::vector<std::string> got;
-    for (const TLogEntry& entry : log.getEntries()) {
+    for (const TLogEntry& entry : context->log.getEntries()) {
       EXPECT_EQ(entry.level, 1) << entry.text;
       got.push_back(entry.text);
     }
@@ -179,8 +177,7 @@ class PreProcLogTest : public testing::Test {
   }
 
   TempDir dir;
-  TLog log;
-  std::unique_ptr<TEnvironment> environment;
+  std::unique_ptr<RunContext> context;
 };
 
 }  // namespace
@@ -225,7 +222,7 @@ TEST_F(PreProcLogTest, SilentWithoutTheLogSwitch) {
   files.addFile("a.txt", "in");
   files.document(0)->setText("a");
   EXPECT_EQ(stage->preProcessAll(files), 1);
-  EXPECT_TRUE(log.getEntries().empty());
+  EXPECT_TRUE(context->log.getEntries().empty());
 }
 
 TEST_F(PreProcLogTest, EmptySetGivesOnlyTheStartAndZero) {
