@@ -5,7 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
 ensure_packages "${NATIVE_PACKAGES[@]}"
 
-build="$root/build/linux"
+build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target txcollusion -j2
 
