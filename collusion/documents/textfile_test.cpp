@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include "temp_dir.h"
 
 TEST(ReadTextFile, AppliesTheLineReadingRule) {
@@ -94,6 +100,26 @@ TEST(TextWriter, MissingDirectoryFailsToOpen) {
 }
 
 #ifndef _WIN32
+TEST(TextWriter, AFileThatCannotBeWrittenCompletelyIsRemoved) {
+  // A file size limit makes writes fail part way, as a full disk would.
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  TempDir dir;
+  TTextWriter writer;
+  const bool opened = writer.open(dir.file("big.txt"));
+  writer.write(std::string(100000, 'x'));
+  const bool closed = writer.close();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(pathExists(dir.file("big.txt")));
+}
+
 TEST(TextWriter, ReportsAFullDiskAtClose) {
   if (!pathExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TTextWriter writer;
