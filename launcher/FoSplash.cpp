@@ -11,14 +11,16 @@ TFormSplash::TFormSplash() {
   versionFont_.reset(CreatePixelFont(L"Tahoma", 13));
   black_.reset(CreateSolidBrush(clBlack));
   const HWND owner = Application ? Application->Handle() : nullptr;
-  if (!CreateHandle(TX_CLASS_SPLASH, L"Tessarinox", 458, 222, WS_POPUP, WS_EX_TOPMOST, owner,
-                    clBlack)) {
+  // Clipping the label out keeps the form from painting over its text before it redraws.
+  if (!CreateHandle(TX_CLASS_SPLASH, L"Tessarinox", 458, 222, WS_POPUP | WS_CLIPCHILDREN,
+                    WS_EX_TOPMOST, owner, clBlack)) {
     return;
   }
   Image.Bounds = RECT{0, 0, 458, 222};
   Image.SetBitmap(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
                                                   MAKEINTRESOURCEW(IDB_SPLASH), IMAGE_BITMAP, 0,
                                                   0, LR_CREATEDIBSECTION)));
+  if (Image.Bitmap()) artwork_.reset(CreatePatternBrush(Image.Bitmap()));
   // Right-justified: the right edge stays at 429 whatever the version's length.
   LbVer.Create(*this, idLbVer, RECT{400, 65, 429, 81}, L"1.0.0",
                static_cast<HFONT>(versionFont_.get()), true);
@@ -82,8 +84,16 @@ void TFormSplash::Paint(HDC dc) {
   PnPgr.Paint(dc);
 }
 
-HBRUSH TFormSplash::CtlColorStatic(HDC dc, HWND) {
+HBRUSH TFormSplash::CtlColorStatic(HDC dc, HWND control) {
   SetTextColor(dc, clWhite);
+  if (control == LbVer.Handle() && artwork_) {
+    // The label fills itself with the artwork behind it, lined up with the form's, so its text
+    // sits on the picture and a new text needs nothing erased first.
+    SetBkMode(dc, TRANSPARENT);
+    const RECT at = LbVer.Bounds();
+    SetBrushOrgEx(dc, Image.Bounds.left - at.left, Image.Bounds.top - at.top, nullptr);
+    return static_cast<HBRUSH>(artwork_.get());
+  }
   SetBkColor(dc, clBlack);
   return static_cast<HBRUSH>(black_.get());
 }

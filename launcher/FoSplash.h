@@ -34,6 +34,7 @@ class TFormSplash : public TForm {
   void SetBarWidth(int width);
   TGdiObject versionFont_;
   TGdiObject black_;
+  TGdiObject artwork_;  // pattern brush of the artwork, the version label's background
 };
 
 // The splash while it exists; null otherwise.

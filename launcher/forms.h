@@ -124,6 +124,7 @@ class TImage {
   RECT Bounds{};
   void SetBitmap(HBITMAP bitmap);  // takes ownership; the image takes the bitmap's size
   void SetIcon(HICON icon);        // takes ownership
+  HBITMAP Bitmap() const { return static_cast<HBITMAP>(bitmap_.get()); }  // null if none
   void Paint(HDC dc) const;
 
  private:

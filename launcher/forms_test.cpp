@@ -86,6 +86,39 @@ TEST_F(Forms, SplashVersionLabelKeepsItsRightEdge) {
   EXPECT_EQ(label.Bounds().right, 429);
 }
 
+TEST_F(Forms, SplashVersionLabelShowsTheArtworkBehindIt) {
+  TLabel& label = FormSplash->LbVer;
+  label.SetCaption(L"2.4.1\n");
+  const RECT at = label.Bounds();
+  const int width = at.right - at.left;
+  const int height = at.bottom - at.top;
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 1);
+
+  HDC screen = GetDC(nullptr);
+  HDC drawn = CreateCompatibleDC(screen);
+  HDC artwork = CreateCompatibleDC(screen);
+  TGdiObject canvas(CreateCompatibleBitmap(screen, width, height));
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldCanvas = SelectObject(drawn, canvas.get());
+  HGDIOBJ oldArtwork = SelectObject(artwork, FormSplash->Image.Bitmap());
+  SendMessageW(label.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn), PRF_CLIENT);
+
+  // The second, empty line holds no text: each of its pixels is the artwork's at that place.
+  int differing = 0;
+  for (int y = height / 2; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (GetPixel(drawn, x, y) != GetPixel(artwork, at.left + x, at.top + y)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << width * (height - height / 2) << " pixels";
+
+  SelectObject(artwork, oldArtwork);
+  SelectObject(drawn, oldCanvas);
+  DeleteDC(artwork);
+  DeleteDC(drawn);
+}
+
 TEST_F(Forms, MainWindowShowsWhatWasFoundWhenJavaCannotStart) {
   TFormMain form;
   ASSERT_NE(form.Handle(), nullptr);
