@@ -107,9 +107,7 @@ class ExtractAllTest : public testing::Test {
  protected:
   void install(bool showLog, bool showWarning) {
     context.reset();
-    context = std::make_unique<RunContext>(
-        std::initializer_list<std::pair<const char*, const char*>>{{"isToshowLog", showLog ? "1" : "0"},
-                                                                   {"isToshowWarning", showWarning ? "1" : "0"}});
+    context = RunContext::withSwitches(showLog, showWarning);
   }
 
   // A document whose file exists, with the given text (none when empty).

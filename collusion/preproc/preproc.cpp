@@ -48,36 +48,12 @@ class TFinder {
   size_t anchor;
 };
 
-// An occurrence with a blank before it (in the text as changed so far) and a blank after it goes
-// together with the blank after it; every other occurrence becomes one blank. The search goes on
-// one byte after the occurrence's start, so after such an erase the byte that moved into that
-// place is passed over.
-void stripEntry(std::string& text, std::string_view entry) {
-  if (entry.empty()) return;
-  const TFinder finder(text, entry);
-  size_t found = finder.find(0);
-  if (found == std::string_view::npos) return;
-  char* data = text.data();
-  const size_t size = text.size();
-  size_t write = found;
-  size_t read = found;
-  while (found != std::string_view::npos) {
-    write = keep(data, write, read, found);
-    const size_t after = found + entry.size();
-    if (write > 0 && data[write - 1] == ' ' && after < size && data[after] == ' ') {
-      read = after + 1;
-      if (read < size) data[write++] = data[read++];
-    } else {
-      data[write++] = ' ';
-      read = after;
-    }
-    found = finder.find(read);
-  }
-  text.resize(keep(data, write, read, size));
-}
-
-// Every occurrence of pattern becomes one blank; the search goes on after that blank.
-void replaceByBlank(std::string& text, std::string_view pattern) {
+// Every occurrence of pattern becomes one blank, in one pass, the search going on after the
+// occurrence. With eraseStandalone, an occurrence with a blank before it (in the text as changed so
+// far) and a blank after it goes instead together with the blank after it; the search then goes on
+// one byte after the occurrence's start, so the byte that moved into that place is passed over.
+void rewriteOccurrences(std::string& text, std::string_view pattern, bool eraseStandalone) {
+  if (pattern.empty()) return;
   const TFinder finder(text, pattern);
   size_t found = finder.find(0);
   if (found == std::string_view::npos) return;
@@ -87,8 +63,14 @@ void replaceByBlank(std::string& text, std::string_view pattern) {
   size_t read = found;
   while (found != std::string_view::npos) {
     write = keep(data, write, read, found);
-    data[write++] = ' ';
-    read = found + pattern.size();
+    const size_t after = found + pattern.size();
+    if (eraseStandalone && write > 0 && data[write - 1] == ' ' && after < size && data[after] == ' ') {
+      read = after + 1;
+      if (read < size) data[write++] = data[read++];
+    } else {
+      data[write++] = ' ';
+      read = after;
+    }
     found = finder.find(read);
   }
   text.resize(keep(data, write, read, size));
@@ -140,7 +122,7 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
 }
 
 void TPreProcDoc::stripPunctuation(std::string& text) const {
-  for (int i = 0; i < lists.punctuationCount(); ++i) stripEntry(text, *lists.punctuationEntry(i));
+  for (int i = 0; i < lists.punctuationCount(); ++i) rewriteOccurrences(text, *lists.punctuationEntry(i), true);
 }
 
 void TPreProcDoc::stripNumbers(std::string& text) const {
@@ -170,7 +152,7 @@ void TPreProcDoc::stripStopWords(std::string& text) const {
     pattern = blank;
     pattern += *lists.stopWord(i);
     pattern += blank;
-    replaceByBlank(text, pattern);
+    rewriteOccurrences(text, pattern, false);
   }
 }
 

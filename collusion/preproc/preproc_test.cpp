@@ -162,9 +162,7 @@ class PreProcLogTest : public testing::Test {
  protected:
   void install(bool showLog, bool showWarning) {
     context.reset();
-    context = std::make_unique<RunContext>(
-        std::initializer_list<std::pair<const char*, const char*>>{{"isToshowLog", showLog ? "1" : "0"},
-                                                                   {"isToshowWarning", showWarning ? "1" : "0"}});
+    context = RunContext::withSwitches(showLog, showWarning);
   }
 
   std::vector<std::string> texts() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,12 @@ class RunContext {
     currentEnvironment = environment.get();
   }
   ~RunContext() { currentEnvironment = nullptr; }
+
+  // A context with only the two logging switches set.
+  static std::unique_ptr<RunContext> withSwitches(bool showLog, bool showWarning) {
+    return std::make_unique<RunContext>(std::initializer_list<std::pair<const char*, const char*>>{
+        {"isToshowLog", showLog ? "1" : "0"}, {"isToshowWarning", showWarning ? "1" : "0"}});
+  }
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
