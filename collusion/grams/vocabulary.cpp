@@ -1,11 +1,13 @@
 // Counting chunks and intersecting two vocabularies; average constant time per chunk.
 #include "grams/vocabulary.h"
 
-#include <functional>
+#include <new>
+
+#include "base/hash.h"
 
 namespace {
 
-uint64_t hashOf(std::string_view chunk) { return std::hash<std::string_view>{}(chunk); }
+uint64_t hashOf(std::string_view chunk) { return hash64(chunk); }
 
 // The upper half of the hash both places a chunk and tells chunks apart before their bytes are
 // compared, so that growing the table needs no hashing.
@@ -16,6 +18,7 @@ uint64_t tagOf(uint64_t hash) { return hash >> 32; }
 size_t TVocabulary::findSlot(std::string_view chunk, uint64_t hash) const {
   const size_t mask = slots.size() - 1;
   for (size_t slot = static_cast<size_t>(tagOf(hash)) & mask;; slot = (slot + 1) & mask) {
+    ++probes;
     const uint64_t value = slots[slot];
     if (value == 0) return slot;
     if ((value >> 32) == tagOf(hash) && chunkOf(entries[(value & 0xffffffffu) - 1]) == chunk) return slot;
@@ -44,6 +47,8 @@ void TVocabulary::addChunk(std::string_view chunk) {
     ++entries[(slots[slot] & 0xffffffffu) - 1].count;
     return;
   }
+  // A 32-bit process reaches the string's size limit before its memory ends: same outcome.
+  if (chunk.size() > arena.max_size() - arena.size()) throw std::bad_alloc();
   entries.push_back(Entry{arena.size(), static_cast<uint32_t>(chunk.size()), 1});
   arena.append(chunk);
   slots[slot] = (tagOf(hash) << 32) | entries.size();

@@ -17,6 +17,8 @@ class TVocabulary {
   int32_t occurrences(std::string_view chunk) const;
   // Distinct chunks, not the sum of the counts.
   int32_t chunkCount() const { return static_cast<int32_t>(entries.size()); }
+  // Table slots inspected so far by adds and look-ups: a spread-out hash keeps this near one per call.
+  uint64_t probeCount() const { return probes; }
   bool hasChunks() const { return !entries.empty(); }
   void clear();
   // Walks this vocabulary, looks each chunk up in other, and leaves exactly the shared chunks in
@@ -50,4 +52,5 @@ class TVocabulary {
   std::vector<Entry> entries;
   // Each slot: the upper 32 bits of the chunk's hash, and its entry number + 1 (0 marks a free slot).
   std::vector<uint64_t> slots;
+  mutable uint64_t probes = 0;
 };

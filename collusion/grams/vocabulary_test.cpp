@@ -149,3 +149,12 @@ TEST(VocabularyFile, OrderEqualsSortingTheSortTextsByteWise) {
     ASSERT_EQ(readBytes(dir.file("v.voc")), want) << "round " << round;
   }
 }
+
+// A hash whose slot bits are constant degrades the table into a linear scan; count the probes.
+TEST(Vocabulary, ManyDistinctChunksNeedFewProbesEach) {
+  TVocabulary vocabulary;
+  const int distinct = 300000;
+  for (int i = 0; i < distinct; ++i) vocabulary.addChunk("chunk number " + std::to_string(i));
+  EXPECT_EQ(vocabulary.chunkCount(), distinct);
+  EXPECT_LT(vocabulary.probeCount(), uint64_t(distinct) * 4);
+}
