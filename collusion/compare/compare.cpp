@@ -3,8 +3,9 @@
 
 #include <cmath>
 
-#include "documents/textfile.h"
-#include "run/environment.h"
+#include "base/text.h"
+#include "base/textfile.h"
+#include "context/logging.h"
 
 long double extendedRatio(int64_t numerator, int64_t denominator) {
   if (numerator <= 0 || denominator <= 0) return 0;
@@ -57,7 +58,7 @@ int32_t tenThousandths(double similarity) {
   return static_cast<int32_t>(scaled >> shift);
 }
 
-void TCompareGrams::configure(const TConfig&) {}
+void TCompareGrams::configure(const TConfig& config) { collusionMode = config.collusionMode; }
 
 long double TCompareGrams::computeSimilarity(const TDocument& first, const TDocument& second, int32_t common) {
   if (common <= 0) return 0;
@@ -88,9 +89,8 @@ std::unique_ptr<TKeyValueFile> TCompareGrams::comparePair(const TDocument& first
 }
 
 int32_t TCompareGrams::compareAll(TFiles& files, TReports& reports) {
-  const int mode = currentEnvironment != nullptr ? currentEnvironment->config.collusionMode : 0;
   const int count = files.size();
-  const int firsts = mode == 2 ? 1 : mode == 3 ? count - 1 : 0;
+  const int firsts = collusionMode == 2 ? 1 : collusionMode == 3 ? count - 1 : 0;
   int32_t added = 0;
   for (int i = 0; i < firsts; ++i) {
     for (int j = i + 1; j < count; ++j) {

@@ -20,7 +20,8 @@ class TCompare {
 
 class TCompareGrams : public TCompare {
  public:
-  void configure(const TConfig& config) override;  // nothing to take
+  // Takes the mode.
+  void configure(const TConfig& config) override;
   // Mode 2: the first document with each other one; mode 3: every pair (i, j), i < j, in order.
   int32_t compareAll(TFiles& files, TReports& reports) override;
   // Jaccard index of the two chunk sets in extended precision; 0 without common chunks.
@@ -28,6 +29,8 @@ class TCompareGrams : public TCompare {
   // The pair record (file1Name, file2Name, chunksInDoc1, chunksInDoc2, commonChunks, similarity)
   // with the shared chunks collected into common.
   std::unique_ptr<TKeyValueFile> comparePair(const TDocument& first, const TDocument& second, TVocabulary& common);
+
+  int collusionMode = 3;
 };
 
 // numerator / denominator rounded to nearest with a 64-bit significand, as the x87 unit divides,

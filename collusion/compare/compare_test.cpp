@@ -1,3 +1,4 @@
+// Pair choice, shared-chunk counts and the exact similarity arithmetic.
 #include "compare/compare.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,7 @@ TEST(CompareAll, ModesChooseThePairsInOrder) {
     for (int i = 0; i < c.documents; ++i) addDocument(files, "d" + std::to_string(i), {"shared", "own"});
     TReports reports;
     TCompareGrams compare;
+    compare.configure(context.environment->config);
     EXPECT_EQ(compare.compareAll(files, reports), static_cast<int32_t>(c.pairs.size()));
     std::vector<std::string> pairs;
     for (int i = 0; i < reports.count(); ++i) pairs.push_back(reports.report(i)->file1Name() + "." + reports.report(i)->file2Name());

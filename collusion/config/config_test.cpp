@@ -1,25 +1,13 @@
+// Reading the run settings: atoi-like numbers, their ranges, flags and texts.
 #include "config/config.h"
 
 #include <gtest/gtest.h>
 
-TEST(Config, EmptyStoreGivesTheDefaults) {
+TEST(Config, LooksEveryKeyUpAndJoinsTheLogName) {
   TKeyValueFile store;
   const TConfig config(store);
-  EXPECT_EQ(config.preProcType, 1);
-  EXPECT_EQ(config.extractType, 1);
-  EXPECT_EQ(config.vocabularyType, 1);
-  EXPECT_EQ(config.compareType, 1);
-  EXPECT_EQ(config.collusionMode, 3);
-  EXPECT_EQ(config.gramsSize, 3);
-  EXPECT_FALSE(config.removeMultipleBlanks || config.removeStopWords || config.removePontuation ||
-               config.removeNumbers || config.lowerCase || config.isToshowWarning || config.isToshowLog);
-  EXPECT_EQ(config.languageFileName, "");
-  EXPECT_EQ(config.interLangFileName, "");
-  EXPECT_EQ(config.dirVocabularies, "");
-  EXPECT_EQ(config.dirReports, "");
   EXPECT_EQ(config.logFilePath, "/log.log");
-  EXPECT_EQ(config.placeholder, "%S");
-  EXPECT_EQ(store.count(), 18);  // every key was looked up
+  EXPECT_EQ(store.count(), 18);  // every key it reads was added with an empty value
 }
 
 TEST(Config, IntegerSettingsFollowAtoiAndTheirRanges) {

@@ -1,7 +1,8 @@
 // Loading key=value lines with whole-line comments; every malformed line is skipped silently.
 #include "config/keyvaluefile.h"
 
-#include "documents/textfile.h"
+#include "base/text.h"
+#include "base/textfile.h"
 
 namespace {
 const char* const kBlanks = " \n\r\t";

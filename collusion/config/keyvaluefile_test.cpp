@@ -1,8 +1,9 @@
+// The key=value reader and the catalogue's parameter substitution.
 #include "config/keyvaluefile.h"
 
 #include <gtest/gtest.h>
 
-#include "documents/textfile.h"
+#include "base/textfile.h"
 #include "temp_dir.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Loading a document's text and saving its vocabulary file.
 #include "documents/document.h"
 
-#include "documents/paths.h"
-#include "documents/textfile.h"
-#include "run/environment.h"
+#include "base/paths.h"
+#include "base/textfile.h"
+#include "context/logging.h"
 
 TDocument::TDocument(const std::string& fileName, const std::string& directory)
     : vocabularyPtr(std::make_unique<TVocabulary>()) {
@@ -50,8 +50,6 @@ bool TDocument::load() {
 bool TDocument::saveVocabulary(const std::string& directory) const {
   if (directory.empty()) return false;
   // A name without a dot keeps its whole name, so that its vocabulary is written all the same.
-  const size_t dot = fileNameText.rfind('.');
-  const std::string base = dot == std::string::npos ? fileNameText : fileNameText.substr(0, dot);
-  const std::string path = claimOutput(joinPath(directory, base + ".voc"));
+  const std::string path = claimOutput(joinPath(directory, nameBeforeLastDot(fileNameText) + ".voc"));
   return vocabularyPtr->saveToFile(path) >= 0;
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "grams/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 class TDocument {
  public:

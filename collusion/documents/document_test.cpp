@@ -1,8 +1,9 @@
+// One document: its path, loading with warnings, and its vocabulary file name.
 #include "documents/document.h"
 
 #include <gtest/gtest.h>
 
-#include "documents/paths.h"
+#include "base/paths.h"
 #include "run_context.h"
 #include "temp_dir.h"
 
@@ -60,6 +61,7 @@ TEST(Document, SaveVocabularyNamesTheFileAfterTheDocument) {
       {".txt", ".voc"},
       {"notes", "notes.voc"},  // a name without a dot keeps all of it
   };
+  RunContext context({});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
     TempDir dir;

@@ -1,8 +1,11 @@
 // Building the document set from the configuration, loading it and saving its vocabularies.
 #include "documents/files.h"
 
-#include "documents/textfile.h"
-#include "run/environment.h"
+#include "base/text.h"
+#include "base/textfile.h"
+#include "context/logging.h"
+
+void TFiles::configure(const TConfig& config) { dirVocabularies = config.dirVocabularies; }
 
 TDocument* TFiles::document(int index) const {
   if (index < 0 || index >= size()) return nullptr;
@@ -64,12 +67,10 @@ bool TFiles::allFilesExist() const {
 }
 
 int TFiles::saveVocabularies() {
-  if (currentEnvironment == nullptr) return -1;
-  const std::string directory = currentEnvironment->config.dirVocabularies;
-  if (directory.empty()) return -1;
+  if (dirVocabularies.empty()) return -1;
   int saved = 0;
   for (const auto& document : documents) {
-    if (document->saveVocabulary(directory)) {
+    if (document->saveVocabulary(dirVocabularies)) {
       ++saved;
     } else {
       logWarning("warning_vocabulary_not_saved", document->fullPath());

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "config/keyvaluefile.h"
 #include "documents/document.h"
 
 class TFiles {
  public:
+  // Takes the vocabularies folder.
+  void configure(const TConfig& config);
   int size() const { return static_cast<int>(documents.size()); }
   // None for an index outside 0 .. size - 1.
   TDocument* document(int index) const;
@@ -27,4 +30,5 @@ class TFiles {
 
  private:
   std::vector<std::unique_ptr<TDocument>> documents;
+  std::string dirVocabularies;
 };

@@ -1,9 +1,10 @@
+// The document set: fileN entries, loading, removal and saving vocabularies.
 #include "documents/files.h"
 
 #include <gtest/gtest.h>
 
-#include "documents/paths.h"
-#include "documents/textfile.h"
+#include "base/paths.h"
+#include "base/textfile.h"
 #include "run_context.h"
 #include "temp_dir.h"
 
@@ -95,13 +96,16 @@ TEST(Files, SaveVocabulariesCountsWhatWasWritten) {
   TFiles files;
   files.addFile("a.txt", "in");
   files.addFile("b.txt", "in");
+  files.configure(context.environment->config);
   EXPECT_EQ(files.saveVocabularies(), 2);
   EXPECT_TRUE(pathExists(dir.file("a.voc")));
   EXPECT_TRUE(pathExists(dir.file("b.voc")));
 
   RunContext noDir({{"isToshowWarning", "1"}});
+  files.configure(noDir.environment->config);
   EXPECT_EQ(files.saveVocabularies(), -1);
   RunContext badDir({{"isToshowWarning", "1"}, {"dirVocabularies", "no-such-dir"}});
+  files.configure(badDir.environment->config);
   EXPECT_EQ(files.saveVocabularies(), 0);
   EXPECT_EQ(badDir.entries(), (Entries{"3 warning_vocabulary_not_saved " + joinPath("in", "a.txt"),
                                        "3 warning_vocabulary_not_saved " + joinPath("in", "b.txt")}));
@@ -117,6 +121,7 @@ TEST(Files, DocumentsOfTheSameNameNeverShareAVocabularyFile) {
   }
   files.addFile("essay~2.txt", "dee");  // takes a name before the renamed one can
   files.document(3)->addChunk("dee");
+  files.configure(context.environment->config);
   EXPECT_EQ(files.saveVocabularies(), 4);
   EXPECT_EQ(readBytes(dir.file("essay.voc")), "1\r\nann");
   EXPECT_EQ(readBytes(dir.file("essay~2.voc")), "1\r\nbob");

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/environment.h"
+#include "context/logging.h"
 
 namespace {
 
@@ -78,9 +78,7 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
     files.remove(index);
     --count;
     // Given as a warning although information entries govern it.
-    if (currentEnvironment && currentEnvironment->log && currentEnvironment->config.isToshowLog) {
-      currentEnvironment->log->warning(message("file_removed_from_process", path));
-    }
+    logWarningUnderShowLog("file_removed_from_process", path);
   }
   return files.size();
 }

@@ -1,3 +1,4 @@
+// Cutting texts into word n-grams and dropping documents without any.
 #include "grams/extract.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "run/environment.h"
+#include "context/environment.h"
 #include "run_context.h"
 #include "temp_dir.h"
 

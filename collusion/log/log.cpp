@@ -3,7 +3,8 @@
 
 #include <ctime>
 
-#include "documents/textfile.h"
+#include "base/text.h"
+#include "base/textfile.h"
 
 const std::string defaultTimeFormat = "%Y-%m-%d %H:%M:%S";
 
@@ -54,17 +55,20 @@ void TLog::info(const std::string& text, bool timed) {
     add(1, text);
     return;
   }
+  const std::lock_guard<std::mutex> guard(lock);
   const std::string marked = text + " [" + formatDuration(stopwatch.lapSeconds()) + "]";
   stopwatch.restartLap();
-  add(1, marked);
+  entries.push_back(TLogEntry{formatNow(defaultTimeFormat), 1, marked});
 }
 
 void TLog::add(int level, const std::string& text) {
+  const std::lock_guard<std::mutex> guard(lock);
   entries.push_back(TLogEntry{formatNow(defaultTimeFormat), level, text});
 }
 
 int TLog::save(const std::string& path) const {
   if (path.empty()) return -1;
+  const std::lock_guard<std::mutex> guard(lock);
   TTextWriter writer;
   if (!writer.open(path)) return -1;
   for (const TLogEntry& entry : entries) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class TStopwatch {
   std::chrono::steady_clock::time_point lapStart;
 };
 
+// Entries may be added from several threads; each lands whole, in the order the calls took the lock.
 class TLog {
  public:
   // Level 1; a timed entry gets " [elapsed]" appended and restarts the lap.
@@ -42,11 +44,13 @@ class TLog {
   // write or close that failed (a partial log is not a saved log); otherwise the entries written.
   int save(const std::string& path) const;
 
+  // Only while no other thread adds entries.
   const std::vector<TLogEntry>& getEntries() const { return entries; }
 
  private:
   void add(int level, const std::string& text);
 
+  mutable std::mutex lock;
   std::vector<TLogEntry> entries;
   TStopwatch stopwatch;
 };

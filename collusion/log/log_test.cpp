@@ -1,3 +1,4 @@
+// Log entry texts, elapsed-time marks and the log file.
 #include "log/log.h"
 
 #include <gtest/gtest.h>

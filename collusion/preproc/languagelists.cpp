@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "documents/textfile.h"
+#include "base/textfile.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The lists file: sections of stop words, punctuation and numbers.
 #include "preproc/languagelists.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "run/environment.h"
+#include "context/logging.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The preprocessing steps, checked against the literal search-and-erase algorithm, and their log.
 #include "preproc/preproc.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "run/environment.h"
+#include "base/paths.h"
 #include "run_context.h"
 #include "temp_dir.h"
 
@@ -97,6 +98,7 @@ std::unique_ptr<TPreProcDoc> configuredStage(const std::string& listsPath, Switc
 }
 
 std::string preprocessed(TPreProcDoc& stage, const std::string& text) {
+  RunContext context({});
   TFiles files;
   files.addFile("a.txt", "in");
   files.document(0)->setText(text);
@@ -156,79 +158,44 @@ TEST(PreProcessAll, RemoveMultipleBlanksChangesNothing) {
   EXPECT_EQ(preprocessed(*stage, "a  b\t\tc\r\n"), " a  b\t\tc\r\n ");
 }
 
-namespace {
-
-class PreProcLogTest : public testing::Test {
- protected:
-  void install(bool showLog, bool showWarning) {
-    context.reset();
-    context = RunContext::withSwitches(showLog, showWarning);
-  }
-
-  std::vector<std::string> texts() const {
-    std::vector<std::string> got;
-    for (const TLogEntry& entry : context->log.getEntries()) {
-      EXPECT_EQ(entry.level, 1) << entry.text;
-      got.push_back(entry.text);
-    }
-    return got;
-  }
-
-  TempDir dir;
-  std::unique_ptr<RunContext> context;
-};
-
-}  // namespace
-
-TEST_F(PreProcLogTest, ReportsEachStepPerDocumentInOrder) {
-  install(true, false);
-  auto stage = configuredStage(dir.write("lists.txt", listsFile({"the"}, {","})), {true, true, true, true});
-  TFiles files;
-  files.addFile("a.txt", "in");
-  files.addFile("b.txt", "in");
-  files.document(0)->setText("The cat, 3 dogs");
-  files.document(1)->setText("x");
-  EXPECT_EQ(stage->preProcessAll(files), 2);
-  const std::string a = files.document(0)->fullPath(), b = files.document(1)->fullPath();
-  const std::vector<std::string> want = {
-      "log_start_preProc ",
-      "log_punctuation_removed " + a, "log_numbers_removed " + a,
-      "log_lowercase_executed " + a, "log_stopWord_removed " + a,
-      "log_punctuation_removed " + b, "log_numbers_removed " + b,
-      "log_lowercase_executed " + b, "log_stopWord_removed " + b,
+TEST(PreProcessAll, LogsEachStepSwitchedOnPerDocumentInOrder) {
+  struct Case {
+    const char* name;
+    bool showLog, showWarning;
+    Switches on;
+    std::vector<std::string> documents;
+    std::vector<std::string> want;  // "@a" / "@b" stand for the documents' paths
   };
-  EXPECT_EQ(texts(), want);
-  EXPECT_EQ(files.document(0)->text(), " cat   dogs ");
-  EXPECT_EQ(files.document(1)->text(), " x ");
-}
-
-TEST_F(PreProcLogTest, OnlyTheStepsSwitchedOnAreReported) {
-  install(true, true);
-  auto stage = configuredStage(dir.file("missing.txt"), {false, true, false, false});
-  TFiles files;
-  files.addFile("a.txt", "in");
-  files.document(0)->setText("1");
-  EXPECT_EQ(stage->preProcessAll(files), 1);
-  EXPECT_EQ(texts(), (std::vector<std::string>{"log_start_preProc ", "log_numbers_removed " +
-                                                                         files.document(0)->fullPath()}));
-}
-
-TEST_F(PreProcLogTest, SilentWithoutTheLogSwitch) {
-  install(false, true);
-  auto stage = configuredStage(dir.file("missing.txt"), {true, true, true, true});
-  TFiles files;
-  files.addFile("a.txt", "in");
-  files.document(0)->setText("a");
-  EXPECT_EQ(stage->preProcessAll(files), 1);
-  EXPECT_TRUE(context->log.getEntries().empty());
-}
-
-TEST_F(PreProcLogTest, EmptySetGivesOnlyTheStartAndZero) {
-  install(true, false);
-  TPreProcDoc stage;
-  TFiles files;
-  EXPECT_EQ(stage.preProcessAll(files), 0);
-  EXPECT_EQ(texts(), std::vector<std::string>{"log_start_preProc "});
+  const Case cases[] = {
+      {"every step, every document", true, false, {true, true, true, true}, {"The cat, 3 dogs", "x"},
+       {"log_start_preProc ", "log_punctuation_removed @a", "log_numbers_removed @a", "log_lowercase_executed @a",
+        "log_stopWord_removed @a", "log_punctuation_removed @b", "log_numbers_removed @b",
+        "log_lowercase_executed @b", "log_stopWord_removed @b"}},
+      {"only the steps switched on", true, true, {false, true, false, false}, {"1"},
+       {"log_start_preProc ", "log_numbers_removed @a"}},
+      {"silent without the log switch", false, true, {true, true, true, true}, {"a"}, {}},
+      {"an empty set gives only the start", true, false, {true, true, true, true}, {}, {"log_start_preProc "}},
+  };
+  TempDir dir;
+  const std::string lists = dir.write("lists.txt", listsFile({"the"}, {","}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto context = RunContext::withSwitches(c.showLog, c.showWarning);
+    auto stage = configuredStage(lists, c.on);
+    TFiles files;
+    for (size_t i = 0; i < c.documents.size(); ++i) {
+      files.addFile(std::string(1, char('a' + i)) + ".txt", "in");
+      files.document(static_cast<int>(i))->setText(c.documents[i]);
+    }
+    EXPECT_EQ(stage->preProcessAll(files), files.size());
+    std::vector<std::string> want;
+    for (std::string text : c.want) {
+      const size_t at = text.find('@');
+      if (at != std::string::npos) text.replace(at, 2, joinPath("in", text.substr(at + 1, 1) + ".txt"));
+      want.push_back("1 " + text);
+    }
+    EXPECT_EQ(context->entries(), want);
+  }
 }
 
 namespace {

@@ -4,9 +4,10 @@
 #include <charconv>
 
 #include "config/config.h"
-#include "documents/paths.h"
-#include "documents/textfile.h"
-#include "run/environment.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/textfile.h"
+#include "context/logging.h"
 
 std::string formatSimilarity(double similarity) {
   char buffer[64];

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/keyvaluefile.h"
-#include "grams/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 class TReport {
  public:

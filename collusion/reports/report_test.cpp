@@ -1,3 +1,4 @@
+// One pair report: the record it is filled from, its number format and its file.
 #include "reports/report.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,8 @@
 #include <clocale>
 #include <cstdio>
 
-#include "documents/paths.h"
+#include "base/paths.h"
+#include "run_context.h"
 #include "temp_dir.h"
 
 TEST(FormatSimilarity, IsPrintfSixPointFourG) {
@@ -64,6 +66,7 @@ TEST(Report, SaveWritesSixLinesNamedAfterBothDocuments) {
   record.setValue("similarity", "1111");
   TReportGrams report;
   report.fill(record);
+  RunContext context({});
   TempDir dir;
   const std::string path = dir.write("x.y.txt.b c.txt", "an older report that is longer than the new one");
   ASSERT_TRUE(report.save(dir.str()));

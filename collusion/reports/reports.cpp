@@ -1,12 +1,12 @@
 // Collecting pair reports and saving each with its shared-chunk vocabulary.
 #include "reports/reports.h"
 
-#include "documents/paths.h"
-#include "run/environment.h"
+#include "base/paths.h"
+#include "context/logging.h"
 
-std::string stem(const std::string& fileName) {
-  const size_t dot = fileName.rfind('.');
-  return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+void TReports::configure(const TConfig& config) {
+  dirReports = config.dirReports;
+  dirVocabularies = config.dirVocabularies;
 }
 
 bool TReports::add(TKeyValueFile& record, std::unique_ptr<TVocabulary>& vocabulary) {
@@ -24,19 +24,16 @@ TReport* TReports::report(int index) const {
 }
 
 int TReports::saveAll() {
-  if (currentEnvironment == nullptr) return -1;
-  const std::string reportsDir = currentEnvironment->config.dirReports;
-  const std::string vocabulariesDir = currentEnvironment->config.dirVocabularies;
-  if (reportsDir.empty()) return -1;
+  if (dirReports.empty()) return -1;
   int saved = 0;
   for (const auto& report : reports) {
-    if (!report->save(reportsDir)) {
+    if (!report->save(dirReports)) {
       logWarning("warning_report_not_saved", report->file1Name() + report->file2Name());
       continue;
     }
     ++saved;
     const std::string path = claimOutput(
-        joinPath(vocabulariesDir, stem(report->file1Name()) + "-" + stem(report->file2Name()) + ".voc"));
+        joinPath(dirVocabularies, nameBeforeLastDot(report->file1Name()) + "-" + nameBeforeLastDot(report->file2Name()) + ".voc"));
     // The pair still counts as saved, but a lost vocabulary file must not pass unnoticed.
     const TVocabulary* vocabulary = report->getVocabulary();
     if (vocabulary == nullptr || vocabulary->saveToFile(path) < 0) {

@@ -9,7 +9,8 @@
 
 class TReports {
  public:
-  void configure(const TConfig&) {}
+  // Takes the reports and vocabularies folders.
+  void configure(const TConfig& config);
   // A new report from record, taking vocabulary over; false, and vocabulary left with the caller,
   // when the record holds no entry.
   bool add(TKeyValueFile& record, std::unique_ptr<TVocabulary>& vocabulary);
@@ -22,7 +23,6 @@ class TReports {
 
  private:
   std::vector<std::unique_ptr<TReport>> reports;
+  std::string dirReports;
+  std::string dirVocabularies;
 };
-
-// The part of a file name before its last dot; the whole name without one.
-std::string stem(const std::string& fileName);

@@ -1,9 +1,10 @@
+// The report set: saving each report and then its shared-chunk vocabulary.
 #include "reports/reports.h"
 
 #include <gtest/gtest.h>
 
-#include "documents/paths.h"
-#include "documents/textfile.h"
+#include "base/paths.h"
+#include "base/textfile.h"
 #include "run_context.h"
 #include "temp_dir.h"
 
@@ -46,6 +47,7 @@ TEST(Reports, SaveAllWritesEachReportThenItsPairVocabulary) {
   addReport(reports, "readme", "x.y.txt", "rx");
   addReport(reports, "bad/name", "c.txt", "lost");  // its report file cannot be created
   addReport(reports, "a.doc", "b.txt", "ab again");  // the same stems as the first pair
+  reports.configure(context.environment->config);
   EXPECT_EQ(reports.saveAll(), 3);
   EXPECT_TRUE(pathExists(joinPath(reportsDir, "a.txt.b.txt")));
   EXPECT_EQ(readBytes(joinPath(vocabularies, "a-b.voc")), "1\r\nab");
@@ -60,16 +62,19 @@ TEST(Reports, SaveAllNeedsAReportsDirectory) {
   TReports reports;
   addReport(reports, "a.txt", "b.txt", "ab");
   RunContext context({{"isToshowWarning", "1"}});
+  reports.configure(context.environment->config);
   EXPECT_EQ(reports.saveAll(), -1);
   EXPECT_TRUE(context.entries().empty());
 
   TempDir out;
   RunContext quiet({{"dirReports", out.file("missing").c_str()}, {"dirVocabularies", out.str().c_str()}});
+  reports.configure(quiet.environment->config);
   EXPECT_EQ(reports.saveAll(), 0);
   EXPECT_TRUE(quiet.entries().empty());
   EXPECT_FALSE(pathExists(out.file("a-b.voc")));
 
   TReports none;
   RunContext empty({{"dirReports", out.str().c_str()}});
+  none.configure(empty.environment->config);
   EXPECT_EQ(none.saveAll(), 0);
 }

@@ -2,14 +2,15 @@
 #include "run/study.h"
 
 #include <new>
+#include <optional>
 
-#include "documents/textfile.h"
+#include "base/textfile.h"
+#include "context/logging.h"
 #include "run/console.h"
 
-TStudy::TStudy() { currentEnvironment = nullptr; }
+TStudy::TStudy() = default;
 
 TStudy::~TStudy() {
-  removeEnvironment();
   files.reset();
   preProc.reset();
   extract.reset();
@@ -17,20 +18,19 @@ TStudy::~TStudy() {
   reports.reset();
 }
 
-void TStudy::removeEnvironment() {
-  if (environment && currentEnvironment == environment.get()) currentEnvironment = nullptr;
-  environment.reset();
-}
-
 bool TStudy::run(const std::string& configPath, TLog* log) {
   if (configPath.empty()) return false;
   TKeyValueFile store;
   const int entries = store.load(configPath);
+  // A run joins a context already in progress; otherwise it owns one for its duration.
+  std::optional<TEnvironment> own;
+  std::optional<TScopedEnvironment> installed;
   if (currentEnvironment == nullptr) {
-    environment = std::make_unique<TEnvironment>(store);
-    currentEnvironment = environment.get();
+    own.emplace(store);
+    installed.emplace(*own);
   }
-  if (log != nullptr) currentEnvironment->log = log;
+  environment = currentEnvironment;
+  if (log != nullptr) environment->log = log;
   bool result = false;
   if (entries > 0) {
     logInfo("log_start_collusion");
@@ -39,20 +39,20 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
     logInfo("log_end_collusion");
     saveLog();
   }
-  removeEnvironment();
+  environment = nullptr;
   return result;
 }
 
 void TStudy::saveLog() {
-  TLog* log = currentEnvironment->log;
+  TLog* log = environment->log;
   if (log == nullptr) return;
-  const std::string path = claimOutput(currentEnvironment->config.logFilePath);
+  const std::string path = claimOutput(environment->config.logFilePath);
   // The run's result does not depend on its log, but a lost log must not pass silently.
   if (log->save(path) < 0) printErrorLine("txcollusion: the log file could not be written: " + path);
 }
 
 bool TStudy::createStages() {
-  const TConfig& config = currentEnvironment->config;
+  const TConfig& config = environment->config;
   if (config.preProcType == 1) preProc = std::make_unique<TPreProcDoc>();
   if (config.extractType == 1) extract = std::make_unique<TExtractGrams>();
   files = std::make_unique<TFiles>();
@@ -68,7 +68,8 @@ bool TStudy::createStages() {
 }
 
 bool TStudy::configureStages() {
-  const TConfig& config = currentEnvironment->config;
+  const TConfig& config = environment->config;
+  files->configure(config);
   preProc->configure(config);
   extract->configure(config);
   compare->configure(config);
@@ -77,7 +78,7 @@ bool TStudy::configureStages() {
 }
 
 bool TStudy::runPhases() {
-  if (currentEnvironment->config.collusionMode == 1) return buildVocabularies();
+  if (environment->config.collusionMode == 1) return buildVocabularies();
   return compareDocuments();
 }
 
@@ -100,7 +101,7 @@ bool TStudy::saveResults() {
   const int vocabularies = files->saveVocabularies();
   const int saved = reports->saveAll();
   // Mode 1 builds vocabularies only: its success is the vocabulary files, there are no reports.
-  const bool reportsDone = currentEnvironment->config.collusionMode == 1 || saved > 0;
+  const bool reportsDone = environment->config.collusionMode == 1 || saved > 0;
   if (vocabularies <= 0 || !reportsDone) return false;
   logInfo("log_study_saved", "", true);
   return true;

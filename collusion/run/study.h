@@ -11,7 +11,7 @@
 #include "log/log.h"
 #include "preproc/preproc.h"
 #include "reports/reports.h"
-#include "run/environment.h"
+#include "context/environment.h"
 
 class TStudy {
  public:
@@ -32,14 +32,14 @@ class TStudy {
   bool compareDocuments();
   bool saveResults();
   void saveLog();
-  void removeEnvironment();
 
   std::unique_ptr<TFiles> files;
   std::unique_ptr<TPreProc> preProc;
   std::unique_ptr<TExtract> extract;
   std::unique_ptr<TCompare> compare;
   std::unique_ptr<TReports> reports;
-  std::unique_ptr<TEnvironment> environment;
+  // Only while run() is in progress; published as currentEnvironment by its scoped owner.
+  TEnvironment* environment = nullptr;
 };
 
 // The program: banner, configuration path from the arguments, one study; the exit status

@@ -1,8 +1,9 @@
+// The run controller leaves no run context behind, whatever way the run ends.
 #include "run/study.h"
 
 #include <gtest/gtest.h>
 
-#include "documents/textfile.h"
+#include "base/textfile.h"
 #include "temp_dir.h"
 
 TEST(Study, LeavesNoRunContextBehind) {

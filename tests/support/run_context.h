@@ -1,14 +1,15 @@
-// Installs a run context for tests of code that reads settings and logs through currentEnvironment.
+// Installs a run context for tests of code that reads settings and logs through the run context.
 #pragma once
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "context/environment.h"
 #include "log/log.h"
-#include "run/environment.h"
 
 class RunContext {
  public:
@@ -18,9 +19,8 @@ class RunContext {
     for (const auto& [key, value] : settings) store.setValue(key, value);
     environment = std::make_unique<TEnvironment>(store);
     environment->log = &log;
-    currentEnvironment = environment.get();
+    installed.emplace(*environment);
   }
-  ~RunContext() { currentEnvironment = nullptr; }
 
   // A context with only the two logging switches set.
   static std::unique_ptr<RunContext> withSwitches(bool showLog, bool showWarning) {
@@ -45,4 +45,7 @@ class RunContext {
   TKeyValueFile store;
   TLog log;
   std::unique_ptr<TEnvironment> environment;
+
+ private:
+  std::optional<TScopedEnvironment> installed;
 };

@@ -1,4 +1,5 @@
-#include "documents/textfile.h"
+// Reading by the line rule, and the writer that never leaves a half-written file.
+#include "base/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -59,27 +60,6 @@ TEST(PathExists, FilesAndDirectoriesButNotEmptyOrMissing) {
   EXPECT_TRUE(pathExists(dir.write("a.txt", "x")));
   EXPECT_FALSE(pathExists(dir.file("nope")));
   EXPECT_FALSE(pathExists(""));
-}
-
-TEST(IntToText, WritesPlainDecimal) {
-  EXPECT_EQ(intToText(0), "0");
-  EXPECT_EQ(intToText(-17), "-17");
-  EXPECT_EQ(intToText(2147483647), "2147483647");
-  EXPECT_EQ(intToText(-2147483647 - 1), "-2147483648");
-}
-
-TEST(Trim, RemovesOnlyOuterCharactersOfTheSet) {
-  struct Case { const char* in; const char* want; };
-  const Case cases[] = {
-      {"  key \t", "key"},
-      {" \r\n\t", ""},
-      {"", ""},
-      {" a b ", "a b"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(trim(c.in, " \n\r\t"), c.want);
-  }
 }
 
 TEST(TextWriter, WritesCrLfForEveryLineFeed) {

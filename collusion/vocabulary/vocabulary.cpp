@@ -1,5 +1,5 @@
 // Counting chunks and intersecting two vocabularies; average constant time per chunk.
-#include "grams/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include <new>
 

@@ -1,4 +1,5 @@
-#include "grams/vocabulary.h"
+// Counting chunks, intersecting vocabularies and the vocabulary file order.
+#include "vocabulary/vocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "documents/textfile.h"
+#include "base/textfile.h"
 #include "temp_dir.h"
 
 TEST(Vocabulary, CountsDistinctChunksByteForByte) {

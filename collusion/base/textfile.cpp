@@ -1,5 +1,5 @@
 // Text file reading and writing with the text-mode conversion done here, byte-identical on every platform.
-#include "documents/textfile.h"
+#include "base/textfile.h"
 
 #include <sys/stat.h>
 
@@ -71,17 +71,6 @@ bool pathExists(const std::string& path) {
   if (path.empty()) return false;
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
-}
-
-std::string intToText(int32_t value) {
-  return std::to_string(value);
-}
-
-std::string trim(const std::string& text, const std::string& set) {
-  const size_t first = text.find_first_not_of(set);
-  if (first == std::string::npos) return std::string();
-  const size_t last = text.find_last_not_of(set);
-  return text.substr(first, last - first + 1);
 }
 
 TTextWriter::~TTextWriter() {

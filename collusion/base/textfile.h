@@ -1,4 +1,4 @@
-// Text utilities shared by every subsystem: reading text files, the program's exception, small text helpers.
+// Reading and writing text files with the text-mode conversion done here, and the program's exception.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,6 @@ bool readTextFileIfPresent(const std::string& path, std::string& text);
 
 // True when the file system reports a status for the path (file or directory).
 bool pathExists(const std::string& path);
-
-// Decimal text as printf "%d" writes it.
-std::string intToText(int32_t value);
-
-// Copy of text without the leading and trailing characters that belong to set.
-std::string trim(const std::string& text, const std::string& set);
 
 // Writes a text file as the C run time's text mode does on Windows, on every platform: each "\n"
 // reaches the disk as CR LF. Failures of any write or of the close are remembered, so that a full

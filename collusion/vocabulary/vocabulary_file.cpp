@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "documents/textfile.h"
-#include "grams/vocabulary.h"
+#include "base/text.h"
+#include "base/textfile.h"
+#include "vocabulary/vocabulary.h"
 
 namespace {
 

@@ -1,0 +1,25 @@
+// The paths one run writes to, so that no output of the run replaces another.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+// Several documents are often called alike (every student's essay.txt in a folder of its own); a
+// later output whose path this run already used gets a free name instead of silently replacing
+// the earlier file. Safe to use from several threads.
+class TRunOutputs {
+ public:
+  // The path to write: the one asked for when this run has not used it, otherwise the first free
+  // of name~2.ext, name~3.ext, ... (the number before the last extension of the file name).
+  // Reserves the returned path. renamed tells whether it differs from the one asked for.
+  std::string claim(const std::string& path, bool& renamed);
+
+ private:
+  std::mutex lock;
+  std::set<std::string> used;
+  // Per asked path, the number to try first: every lower one is taken, so a thousand essay.txt
+  // cost one look-up each instead of a thousand.
+  std::map<std::string, int> nextNumber;
+};
