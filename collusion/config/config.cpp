@@ -46,4 +46,38 @@ TConfig::TConfig(TKeyValueFile& store) {
   lowerCase = isOn(store.lookup("lowerCase"));
   const int size = leadingInt(store.lookup("gramsSize"));
   gramsSize = (size >= 1 && size <= 10) ? size : 3;
+
+  const std::string threadsText = store.lookup("threads");
+  const int threadCount = leadingInt(threadsText);
+  threads = threadCount >= 1 ? threadCount : 0;
+  const int32_t minimum = fractionInTenThousandths(store.lookup("minSimilarity"));
+  minSimilarity = minimum > 0 ? minimum : 0;
+  summaryFile = store.lookup("summaryFile");
+  htmlReport = store.lookup("htmlReport");
+  const std::string pageText = store.lookup("htmlMinSimilarity");
+  const int32_t pageMinimum = fractionInTenThousandths(pageText);
+  if (!pageText.empty() && pageMinimum >= 0) htmlMinSimilarity = pageMinimum;
+}
+
+int32_t fractionInTenThousandths(const std::string& text) {
+  size_t i = 0;
+  int32_t whole = 0;
+  bool digits = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + (text[i] - '0');
+    digits = true;
+    if (whole > 1) return -1;
+  }
+  int32_t fraction = 0;
+  int32_t scale = 1000;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      fraction += (text[i] - '0') * scale;
+      scale /= 10;
+      digits = true;
+    }
+  }
+  if (!digits || i != text.size()) return -1;
+  const int32_t value = whole * 10000 + fraction;
+  return value <= 10000 ? value : -1;
 }

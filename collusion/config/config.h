@@ -1,6 +1,7 @@
 // The settings of one study, read once from the configuration store.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "config/keyvaluefile.h"
@@ -29,7 +30,18 @@ struct TConfig {
   std::string placeholder = "%S";
   std::string dirVocabularies;
   std::string dirReports;
+
+  // Settings added since; a configuration without them runs exactly as before.
+  int threads = 0;               // "threads": worker threads, 0 all the hardware has, 1 the calling thread
+  int32_t minSimilarity = 0;     // "minSimilarity": pairs below it (in ten-thousandths) get no files
+  std::string summaryFile;       // "summaryFile": ranked CSV of the pairs, none when empty
+  std::string htmlReport;        // "htmlReport": folder of the side-by-side pages, none when empty
+  int32_t htmlMinSimilarity = 500;  // "htmlMinSimilarity": pairs below it get no page
 };
+
+// A fraction as the reports print it ("0.5", "0.05", "1", ".25") in ten-thousandths, truncated;
+// -1 for text that is not such a fraction between 0 and 1.
+int32_t fractionInTenThousandths(const std::string& text);
 
 // The leading decimal integer of text as C's atoi reads it: blanks skipped, optional sign, digits;
 // 0 without digits. Saturates instead of overflowing.

@@ -7,7 +7,19 @@ TEST(Config, LooksEveryKeyUpAndJoinsTheLogName) {
   TKeyValueFile store;
   const TConfig config(store);
   EXPECT_EQ(config.logFilePath, "/log.log");
-  EXPECT_EQ(store.count(), 18);  // every key it reads was added with an empty value
+  EXPECT_EQ(store.count(), 23);  // every key it reads was added with an empty value
+}
+
+TEST(Config, FractionsReadAsTheReportsPrintThem) {
+  struct Case { const char* text; int32_t want; };
+  const Case cases[] = {
+      {"0.5", 5000}, {"0.05", 500}, {".25", 2500}, {"1", 10000}, {"1.0", 10000}, {"0", 0},
+      {"0.12345", 1234}, {"1.5", -1}, {"2", -1}, {"", -1}, {".", -1}, {"0.5x", -1}, {"-0.5", -1}, {" 0.5", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(fractionInTenThousandths(c.text), c.want);
+  }
 }
 
 TEST(Config, IntegerSettingsFollowAtoiAndTheirRanges) {

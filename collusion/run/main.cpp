@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "run/study.h"
+#include "run/program.h"
 
 int main(int argc, char** argv) {
   return runCollusion(std::vector<std::string>(argv + 1, argv + argc));

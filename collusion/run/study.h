@@ -41,7 +41,3 @@ class TStudy {
   // Only while run() is in progress; published as currentEnvironment by its scoped owner.
   TEnvironment* environment = nullptr;
 };
-
-// The program: banner, configuration path from the arguments, one study; the exit status
-// 0 (success), 1 (a step failed) or -1 (configuration or message file unreadable).
-int runCollusion(const std::vector<std::string>& arguments);

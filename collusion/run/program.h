@@ -1,0 +1,9 @@
+// The program's one entry below main.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Banner, configuration path from the arguments, one study; the exit status 0 (success),
+// 1 (a step failed) or -1 (configuration or message file unreadable).
+int runCollusion(const std::vector<std::string>& arguments);
