@@ -9,6 +9,17 @@
 #include "documents/files.h"
 #include "reports/reports.h"
 
+// One compared pair as the readable summaries need it: the documents' indexes in the set, their
+// distinct chunks, the shared ones and the similarity in ten-thousandths, as its report prints it.
+struct TPairResult {
+  int32_t first = 0;
+  int32_t second = 0;
+  int32_t chunks1 = 0;
+  int32_t chunks2 = 0;
+  int32_t common = 0;
+  int32_t similarity = 0;
+};
+
 class TCompare {
  public:
   virtual ~TCompare() = default;

@@ -21,6 +21,9 @@ class TDocument {
   void setText(std::string value);
   // directory, separator, file name
   std::string fullPath() const;
+  // The fileN entry exactly as the configuration gave it; fullPath() when set otherwise.
+  std::string givenPath() const { return givenPathText.empty() ? fullPath() : givenPathText; }
+  void setGivenPath(const std::string& value) { givenPathText = value; }
   bool fileExists() const;
   void addChunk(std::string_view chunk);
   // Shared chunks of this document's vocabulary and other, collected into common.
@@ -38,4 +41,5 @@ class TDocument {
   std::string fileNameText;
   std::string directoryText;
   std::string textValue;
+  std::string givenPathText;
 };

@@ -33,6 +33,7 @@ int TFiles::addFiles(TKeyValueFile& store) {
     const size_t split = value.find_last_of("/\\");
     if (split == std::string::npos) continue;
     if (addFile(value.substr(split + 1), value.substr(0, split)) == 0) {
+      documents.back()->setGivenPath(value);
       ++added;
     } else {
       logWarning("warning_file_not_added", value);
