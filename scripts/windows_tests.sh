@@ -14,11 +14,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 native="$(cd "$1" && pwd)"
 win64="${TX_WIN64_BUILD:-$root/build/win64}"
 export TX_WIN32_BUILD="${TX_WIN32_BUILD:-$root/build/win32}"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
-
 source "$root/scripts/packages.sh"
-# wine64 alone: 32-bit Wine (and the i386 architecture) is never needed here.
+source "$root/scripts/wine_env.sh"
 ensure_packages cmake ninja-build googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 xvfb xauth imagemagick
 
@@ -119,10 +116,7 @@ check_pe32() {
 
 scratch=""
 cleanup() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-    timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
-  fi
+  wine_prefix_remove
   [ -z "$scratch" ] || rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -144,13 +138,7 @@ windows_path() {
 }
 
 make_prefix() {
-  WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/txwine.XXXXXX")" || return 1
-  export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all
-  # No Mono or Gecko: nothing here needs them, and their installers would only wait.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
-  # One long-lived server spares every later Wine call its start-up.
-  run_logged "$scratch/wineserver.log" timeout 30 "$WINESERVER" -p || return 1
-  run_logged "$scratch/wineboot.log" wine_run 300 wineboot -i || return 1
+  wine_prefix_create "$scratch" || return 1
   echo "prefix: $WINEPREFIX"
 }
 

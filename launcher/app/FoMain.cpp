@@ -1,11 +1,8 @@
-// The main window and its part in the launch.
+// The main window.
 #include "FoMain.h"
 
-#include "FoSplash.h"
 #include "control_ids.h"
 #include "resource.h"
-
-TFormMain* FormMain = nullptr;
 
 namespace {
 
@@ -17,9 +14,8 @@ RECT At(int left, int top, int width, int height) {
 
 }  // namespace
 
-TFormMain::TFormMain() {
-  font_.reset(CreatePixelFont(L"Tahoma", 11));
-  const HFONT font = static_cast<HFONT>(font_.get());
+TFormMain::TFormMain(TApplication& app) : TForm(app), font_(CreatePixelFont(L"Tahoma", 11)) {
+  const HFONT font = font_.get();
   if (!CreateHandle(TX_CLASS_MAIN, L"Tessarinox Launcher", 527, 211,
                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_APPWINDOW | WS_EX_CONTROLPARENT,
                     nullptr, clBtnFace())) {
@@ -28,9 +24,8 @@ TFormMain::TFormMain() {
   // In creation order, which is also the tab order of the edits and the button.
   LbDirTX.Create(*this, idLbDirTX, At(8, 64, 1, 1), L"Tessarinox's main folder", font);
   Image1.Bounds = At(8, 8, 32, 32);
-  Image1.SetIcon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                               MAKEINTRESOURCEW(IDI_TXLAUNCHER), IMAGE_ICON, 32,
-                                               32, 0)));
+  Image1.SetIcon(static_cast<HICON>(LoadImageW(app.Instance(), MAKEINTRESOURCEW(IDI_TXLAUNCHER),
+                                               IMAGE_ICON, 32, 32, 0)));
   LbDirJRE.Create(*this, idLbDirJRE, At(8, 112, 1, 1), L"JRE's main folder", font);
   LbVerJRE.Create(*this, idLbVerJRE, At(8, 152, 1, 1), L"JRE's version", font);
   Label1.CreateWrapped(*this, idLabel1, At(56, 8, 463, 41),
@@ -48,25 +43,12 @@ TFormMain::TFormMain() {
   AddControl(EdVerJRE);
   Timer.Attach(Handle(), kTimerId, 1000);
   Timer.SetEnabled(false);
-  FStarted = false;
-}
-
-TLaunchEnd TFormMain::Launch(TLaunchOps& ops, std::wstring& error) {
-  return ::Launch(ops, *this, error);
 }
 
 void TFormMain::BtCloseClick() { Close(); }
 
 void TFormMain::TimerTimer() {
-  if (FStarted) BtCloseClick();
-}
-
-void TFormMain::ShowMainWindow() {
-  delete FormSplash;
-  FormSplash = nullptr;
-  Application->SetMainFormOnTaskBar(true);
-  Application->ShowMainForm = true;
-  Show();
+  if (started_) BtCloseClick();
 }
 
 void TFormMain::Paint(HDC dc) { Image1.Paint(dc); }
@@ -82,28 +64,5 @@ void TFormMain::TimerEvent(UINT_PTR id) {
 void TFormMain::Destroyed() {
   Timer.SetEnabled(false);
   // Closing the main form ends the application.
-  if (Application && Application->MainForm == this) PostQuitMessage(0);
+  if (App().MainForm == this) PostQuitMessage(0);
 }
-
-bool TFormMain::splashExists() { return FormSplash != nullptr; }
-
-void TFormMain::setSplashVersion(const std::wstring& version) {
-  FormSplash->LbVer.SetCaption(version);
-}
-
-void TFormMain::stepProgress() { FormSplash->StepProgress(); }
-
-void TFormMain::completeProgress() { FormSplash->CompleteProgress(); }
-
-void TFormMain::showFound(const std::wstring& dirTX, const std::wstring& dirJRE,
-                          const std::wstring& verJRE) {
-  EdDirTX.SetText(dirTX);
-  EdDirJRE.SetText(dirJRE);
-  EdVerJRE.SetText(verJRE);
-}
-
-void TFormMain::enableTimer() { Timer.SetEnabled(true); }
-
-void TFormMain::setStarted() { FStarted = true; }
-
-void TFormMain::processMessages() { Application->ProcessMessages(); }

@@ -5,15 +5,12 @@
 #include "progress.h"
 #include "resource.h"
 
-TFormSplash* FormSplash = nullptr;
-
-TFormSplash::TFormSplash() {
-  versionFont_.reset(CreatePixelFont(L"Tahoma", 13));
-  black_.reset(CreateSolidBrush(clBlack));
-  const HWND owner = Application ? Application->Handle() : nullptr;
+TFormSplash::TFormSplash(TApplication& app)
+    : TForm(app), Taskbar(app), versionFont_(CreatePixelFont(L"Tahoma", 13)),
+      black_(CreateSolidBrush(clBlack)) {
   // Clipping the label out keeps the form from painting over its text before it redraws.
   if (!CreateHandle(TX_CLASS_SPLASH, L"Tessarinox", 458, 222, WS_POPUP | WS_CLIPCHILDREN,
-                    WS_EX_TOPMOST, owner, clBlack)) {
+                    WS_EX_TOPMOST, app.Handle(), clBlack)) {
     return;
   }
   Image.Bounds = RECT{0, 0, 458, 222};
@@ -22,8 +19,7 @@ TFormSplash::TFormSplash() {
                                                   0, LR_CREATEDIBSECTION)));
   if (Image.Bitmap()) artwork_.reset(CreatePatternBrush(Image.Bitmap()));
   // Right-justified: the right edge stays at 429 whatever the version's length.
-  LbVer.Create(*this, idLbVer, RECT{400, 65, 429, 81}, L"1.0.0",
-               static_cast<HFONT>(versionFont_.get()), true);
+  LbVer.Create(*this, idLbVer, RECT{400, 65, 429, 81}, L"1.0.0", versionFont_.get(), true);
 
   PnFrame.Left = 229;
   PnFrame.Top = 160;
@@ -92,8 +88,8 @@ HBRUSH TFormSplash::CtlColorStatic(HDC dc, HWND control) {
     SetBkMode(dc, TRANSPARENT);
     const RECT at = LbVer.Bounds();
     SetBrushOrgEx(dc, Image.Bounds.left - at.left, Image.Bounds.top - at.top, nullptr);
-    return static_cast<HBRUSH>(artwork_.get());
+    return artwork_.get();
   }
   SetBkColor(dc, clBlack);
-  return static_cast<HBRUSH>(black_.get());
+  return black_.get();
 }

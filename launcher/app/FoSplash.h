@@ -7,8 +7,8 @@
 
 class TFormSplash : public TForm {
  public:
-  // Created hidden, with no owner but the application.
-  TFormSplash();
+  // Created hidden, owned by the application's window.
+  explicit TFormSplash(TApplication& app);
   ~TFormSplash() override { DestroyHandle(); }
 
   TImage Image;
@@ -32,10 +32,7 @@ class TFormSplash : public TForm {
 
  private:
   void SetBarWidth(int width);
-  TGdiObject versionFont_;
-  TGdiObject black_;
-  TGdiObject artwork_;  // pattern brush of the artwork, the version label's background
+  TFont versionFont_;
+  TBrush black_;
+  TBrush artwork_;  // pattern brush of the artwork, the version label's background
 };
-
-// The splash while it exists; null otherwise.
-extern TFormSplash* FormSplash;

@@ -1,5 +1,5 @@
-// Tests of the two forms' wiring: the splash progress and version label, and the main form
-// driven through a launch against the recording double (run under Wine).
+// Tests of the two forms' wiring: the splash progress and version label, and both windows driven
+// through a launch against the recording double (run under Wine and Xvfb).
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -7,25 +7,26 @@
 #include "FoMain.h"
 #include "FoSplash.h"
 #include "fake_launch.h"
+#include "launch.h"
+#include "launch_windows.h"
+#include "resource.h"
 
 namespace {
 
 class Forms : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_ = std::make_unique<TApplication>(GetModuleHandleW(nullptr), L"Tessarinox Launcher");
-    Application = app_.get();
-    Application->Initialize();
-    Application->SetMainFormOnTaskBar(false);
-    FormSplash = new TFormSplash();
-    ASSERT_NE(FormSplash->Handle(), nullptr)
-        << "no window: these tests need a display (tests/run_wine_tests.sh gives one)";
-    FormSplash->Show();
+    app_ = std::make_unique<TApplication>(GetModuleHandleW(nullptr), L"Tessarinox Launcher",
+                                          IDI_TXLAUNCHER);
+    app_->Initialize();
+    app_->SetMainFormOnTaskBar(false);
+    splash_ = std::make_unique<TFormSplash>(*app_);
+    ASSERT_NE(splash_->Handle(), nullptr)
+        << "no window: these tests need a display (launcher/tests/run_wine_tests.sh gives one)";
+    splash_->Show();
   }
   void TearDown() override {
-    delete FormSplash;
-    FormSplash = nullptr;
-    Application = nullptr;
+    splash_.reset();
     app_.reset();
   }
 
@@ -41,10 +42,11 @@ class Forms : public ::testing::Test {
   }
 
   std::unique_ptr<TApplication> app_;
+  std::unique_ptr<TFormSplash> splash_;
 };
 
 TEST_F(Forms, SplashBarCreepsToItsLimitAndFillsOnCompletion) {
-  TFormSplash& splash = *FormSplash;
+  TFormSplash& splash = *splash_;
   EXPECT_TRUE(splash.PnPgr.Visible);
   EXPECT_EQ(splash.PnPgr.Width, 1);
   EXPECT_EQ(splash.Taskbar.ProgressValue(), 0);
@@ -65,7 +67,7 @@ TEST_F(Forms, SplashBarCreepsToItsLimitAndFillsOnCompletion) {
 }
 
 TEST_F(Forms, SplashVersionLabelKeepsItsRightEdge) {
-  TLabel& label = FormSplash->LbVer;
+  TLabel& label = splash_->LbVer;
   EXPECT_EQ(label.Text(), L"1.0.0");
   const RECT design = label.Bounds();
   EXPECT_EQ(design.right, 429);
@@ -87,7 +89,7 @@ TEST_F(Forms, SplashVersionLabelKeepsItsRightEdge) {
 }
 
 TEST_F(Forms, SplashVersionLabelShowsTheArtworkBehindIt) {
-  TLabel& label = FormSplash->LbVer;
+  TLabel& label = splash_->LbVer;
   label.SetCaption(L"2.4.1\n");
   const RECT at = label.Bounds();
   const int width = at.right - at.left;
@@ -95,43 +97,40 @@ TEST_F(Forms, SplashVersionLabelShowsTheArtworkBehindIt) {
   ASSERT_GT(width, 0);
   ASSERT_GT(height, 1);
 
-  HDC screen = GetDC(nullptr);
-  HDC drawn = CreateCompatibleDC(screen);
-  HDC artwork = CreateCompatibleDC(screen);
-  TGdiObject canvas(CreateCompatibleBitmap(screen, width, height));
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ oldCanvas = SelectObject(drawn, canvas.get());
-  HGDIOBJ oldArtwork = SelectObject(artwork, FormSplash->Image.Bitmap());
-  SendMessageW(label.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn), PRF_CLIENT);
+  TWindowDC screen(nullptr);
+  TMemoryDC drawn(CreateCompatibleDC(screen.get()));
+  TMemoryDC artwork(CreateCompatibleDC(screen.get()));
+  TBitmap canvas(CreateCompatibleBitmap(screen.get(), width, height));
+  TSelection onCanvas(drawn.get(), canvas.get());
+  TSelection onArtwork(artwork.get(), splash_->Image.Bitmap());
+  SendMessageW(label.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn.get()), PRF_CLIENT);
 
   // The second, empty line holds no text: each of its pixels is the artwork's at that place.
   int differing = 0;
   for (int y = height / 2; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      if (GetPixel(drawn, x, y) != GetPixel(artwork, at.left + x, at.top + y)) ++differing;
+      if (GetPixel(drawn.get(), x, y) != GetPixel(artwork.get(), at.left + x, at.top + y)) {
+        ++differing;
+      }
     }
   }
   EXPECT_EQ(differing, 0) << "of " << width * (height - height / 2) << " pixels";
-
-  SelectObject(artwork, oldArtwork);
-  SelectObject(drawn, oldCanvas);
-  DeleteDC(artwork);
-  DeleteDC(drawn);
 }
 
 TEST_F(Forms, MainWindowShowsWhatWasFoundWhenJavaCannotStart) {
-  TFormMain form;
+  TFormMain form(*app_);
   ASSERT_NE(form.Handle(), nullptr);
   EXPECT_FALSE(form.Visible());
   TFakeLaunch f;
   Install(f, false);
+  TLaunchWindows windows(*app_, splash_, form);
   std::wstring error;
-  EXPECT_EQ(form.Launch(f, error), TLaunchEnd::MainWindow);
+  EXPECT_EQ(Launch(f, windows, error), TLaunchEnd::MainWindow);
 
-  EXPECT_EQ(FormSplash, nullptr);
+  EXPECT_EQ(splash_, nullptr);
   EXPECT_TRUE(form.Visible());
-  EXPECT_TRUE(Application->MainFormOnTaskBar());
-  EXPECT_TRUE(Application->ShowMainForm);
+  EXPECT_TRUE(app_->MainFormOnTaskBar());
+  EXPECT_TRUE(app_->ShowMainForm);
   EXPECT_EQ(form.EdDirTX.Text(), L"C:\\Tessarinox");
   EXPECT_EQ(form.EdDirJRE.Text(), L"C:\\Java\\jre8");
   EXPECT_EQ(form.EdVerJRE.Text(), L"1.8");
@@ -145,30 +144,31 @@ TEST_F(Forms, MainWindowShowsWhatWasFoundWhenJavaCannotStart) {
 }
 
 TEST_F(Forms, StartedLaunchEndsTheLoopAtTheNextTimerEvent) {
-  TFormMain form;
+  TFormMain form(*app_);
   TFakeLaunch f;
   Install(f, true);
   f.signalAtPoll = 2;
+  TLaunchWindows windows(*app_, splash_, form);
   std::wstring error;
-  ASSERT_EQ(form.Launch(f, error), TLaunchEnd::Started);
+  ASSERT_EQ(Launch(f, windows, error), TLaunchEnd::Started);
 
   EXPECT_TRUE(form.Started());
   EXPECT_TRUE(form.Timer.Enabled());
   EXPECT_FALSE(form.Visible());
-  ASSERT_NE(FormSplash, nullptr);
-  EXPECT_EQ(FormSplash->LbVer.Text(), L"2.4.1\n");
-  EXPECT_EQ(FormSplash->PnPgr.Width, 200);
-  EXPECT_EQ(FormSplash->Taskbar.ProgressValue(), 100);
+  ASSERT_NE(splash_, nullptr);
+  EXPECT_EQ(splash_->LbVer.Text(), L"2.4.1\n");
+  EXPECT_EQ(splash_->PnPgr.Width, 200);
+  EXPECT_EQ(splash_->Taskbar.ProgressValue(), 100);
 
-  Application->MainForm = &form;
-  Application->ShowMainForm = false;
-  Application->Run();  // returns once the timer has closed the form
+  app_->MainForm = &form;
+  app_->ShowMainForm = false;
+  app_->Run();  // returns once the timer has closed the form
   EXPECT_EQ(form.Handle(), nullptr);
-  EXPECT_FALSE(Application->MainFormOnTaskBar());
+  EXPECT_FALSE(app_->MainFormOnTaskBar());
 }
 
 TEST_F(Forms, TimerDoesNothingBeforeTheStartSignal) {
-  TFormMain form;
+  TFormMain form(*app_);
   form.TimerTimer();
   EXPECT_NE(form.Handle(), nullptr);
 }

@@ -1,41 +1,47 @@
-// Program entry of txlauncher: splash, launch, message loop; the exit status is always 0.
+// Program entry of txlauncher: splash, launch, message loop. The exit status is 0 only when the
+// Java application signalled its start.
 #include <windows.h>
+
+#include <memory>
+#include <string>
 
 #include "FoMain.h"
 #include "FoSplash.h"
 #include "forms.h"
+#include "launch.h"
+#include "launch_windows.h"
 #include "platform_win32.h"
+#include "resource.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  TApplication application(instance, L"Tessarinox Launcher");
-  Application = &application;
-  Application->Initialize();
-  Application->SetMainFormOnTaskBar(false);
+  TApplication app(instance, L"Tessarinox Launcher", IDI_TXLAUNCHER);
+  app.Initialize();
+  app.SetMainFormOnTaskBar(false);
 
-  FormSplash = new TFormSplash();
-  FormSplash->Show();
+  auto splash = std::make_unique<TFormSplash>(app);
+  splash->Show();
 
-  TWin32Ops ops;
-  auto* form = new TFormMain();
-  std::wstring error;
-  if (!form->Handle()) {
-    delete form;
-    Application->ShowException(L"The launcher's window could not be created.");
-  } else if (form->Launch(ops, error) == TLaunchEnd::Error) {
-    delete form;
-    Application->ShowException(error);
-  } else {
-    FormMain = form;
-    Application->MainForm = form;
-    Application->ShowMainForm = false;
-    Application->Run();
-    Application->MainForm = nullptr;
-    FormMain = nullptr;
-    delete form;
+  auto form = std::make_unique<TFormMain>(app);
+  TLaunchEnd end = TLaunchEnd::Error;
+  std::wstring error = L"The launcher's window could not be created.";
+  if (form->Handle()) {
+    error.clear();
+    TWin32Ops ops;
+    TLaunchWindows windows(app, splash, *form);
+    end = Launch(ops, windows, error);
   }
 
-  delete FormSplash;
-  FormSplash = nullptr;
-  Application = nullptr;
-  return 0;
+  if (end == TLaunchEnd::Error) {
+    form.reset();
+    app.ShowException(error);
+  } else {
+    app.MainForm = form.get();
+    app.ShowMainForm = false;
+    app.Run();
+    app.MainForm = nullptr;
+  }
+  // The forms go before the application: the main form first, then the splash if it is left.
+  form.reset();
+  splash.reset();
+  return LaunchExitStatus(end);
 }

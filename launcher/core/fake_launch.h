@@ -20,7 +20,9 @@ class TFakeLaunch : public TLaunchOps, public TLaunchUi {
  public:
   // Registry values by "VIEW|key|name".
   std::map<std::wstring, std::wstring> registry;
-  std::set<std::wstring> wrongType;  // same form: values that are not strings
+  std::set<std::wstring> wrongType;   // same form: values that are not strings
+  std::set<std::wstring> expandable;  // same form: values stored as REG_EXPAND_SZ
+  std::map<std::wstring, std::wstring> environment;  // variables by name
   std::map<std::wstring, std::string> files;  // text-mode contents by path
   std::set<std::wstring> dirs;
   std::set<std::wstring> programs;  // paths that start as a process
@@ -43,19 +45,36 @@ class TFakeLaunch : public TLaunchOps, public TLaunchUi {
   }
 
   bool readRegString(const std::wstring& view, const std::wstring& root, const std::wstring& key,
-                     const std::wstring& name, std::wstring& value,
+                     const std::wstring& name, TRegString& value,
                      std::wstring& error) override {
     log("readRegString " + Narrow(view) + " " + Narrow(root) + " " + Narrow(key) + " " +
         Narrow(name));
-    value.clear();
+    value = TRegString{};
     const std::wstring k = Key(view, key, name);
     if (failNow() || wrongType.count(k)) {
       error = L"Invalid data type for '" + name + L"'";
       return false;
     }
     auto it = registry.find(k);
-    if (it != registry.end()) value = it->second;
+    if (it != registry.end()) value = TRegString{it->second, expandable.count(k) > 0};
     return true;
+  }
+
+  // As Windows does it: an undefined %NAME% stays as it is.
+  std::wstring expandEnvironment(const std::wstring& text) override {
+    log("expandEnvironment " + Narrow(text));
+    std::wstring out;
+    std::size_t at = 0;
+    std::size_t open = 0;
+    while ((open = text.find(L'%', at)) != std::wstring::npos) {
+      const std::size_t close = text.find(L'%', open + 1);
+      if (close == std::wstring::npos) break;
+      const auto it = environment.find(text.substr(open + 1, close - open - 1));
+      out += text.substr(at, open - at);
+      out += it != environment.end() ? it->second : text.substr(open, close - open + 1);
+      at = close + 1;
+    }
+    return out + text.substr(at);
   }
 
   std::wstring specialFolder(int folder) override {
@@ -111,21 +130,21 @@ class TFakeLaunch : public TLaunchOps, public TLaunchUi {
 
   void sleep(unsigned milliseconds) override { log("sleep " + std::to_string(milliseconds)); }
 
-  bool splashExists() override { return splash; }
-  void setSplashVersion(const std::wstring& version) override {
-    log("setSplashVersion " + Narrow(version));
+  bool SplashExists() override { return splash; }
+  void SetSplashVersion(const std::wstring& version) override {
+    log("SetSplashVersion " + Narrow(version));
   }
-  void stepProgress() override { log("stepProgress"); }
-  void completeProgress() override { log("completeProgress"); }
-  void showFound(const std::wstring& dirTX, const std::wstring& dirJRE,
+  void StepProgress() override { log("StepProgress"); }
+  void CompleteProgress() override { log("CompleteProgress"); }
+  void ShowFound(const std::wstring& dirTX, const std::wstring& dirJRE,
                  const std::wstring& verJRE) override {
-    log("showFound " + Narrow(dirTX) + "|" + Narrow(dirJRE) + "|" + Narrow(verJRE));
+    log("ShowFound " + Narrow(dirTX) + "|" + Narrow(dirJRE) + "|" + Narrow(verJRE));
   }
-  void enableTimer() override { log("enableTimer"); }
-  void setStarted() override { log("setStarted"); }
-  void processMessages() override { log("processMessages"); }
-  void showMainWindow() override {
-    log("showMainWindow");
+  void EnableTimer() override { log("EnableTimer"); }
+  void SetStarted() override { log("SetStarted"); }
+  void ProcessMessages() override { log("ProcessMessages"); }
+  void ShowMainWindow() override {
+    log("ShowMainWindow");
     splash = false;  // the main window frees the splash
   }
 

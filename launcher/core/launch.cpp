@@ -42,11 +42,38 @@ std::string LastTextLine(const std::string& text, std::size_t maxPiece) {
   return reader.result();
 }
 
+int LaunchExitStatus(TLaunchEnd end) {
+  switch (end) {
+    case TLaunchEnd::Started:
+      return 0;
+    case TLaunchEnd::MainWindow:
+      return 1;
+    case TLaunchEnd::Error:
+      break;
+  }
+  return 2;
+}
+
+namespace {
+
+// One view's string, expanded when it is stored as expandable.
+bool ReadRegStringInView(TLaunchOps& ops, const std::wstring& view, const std::wstring& root,
+                         const std::wstring& key, const std::wstring& name, std::wstring& value,
+                         std::wstring& error) {
+  value.clear();
+  TRegString stored;
+  if (!ops.readRegString(view, root, key, name, stored, error)) return false;
+  value = stored.expandable ? ops.expandEnvironment(stored.text) : stored.text;
+  return true;
+}
+
+}  // namespace
+
 bool ReadRegStringAnyView(TLaunchOps& ops, const std::wstring& root, const std::wstring& key,
                           const std::wstring& name, std::wstring& value, std::wstring& error) {
-  if (!ops.readRegString(L"WIN32", root, key, name, value, error)) return false;
+  if (!ReadRegStringInView(ops, L"WIN32", root, key, name, value, error)) return false;
   if (!value.empty()) return true;
-  return ops.readRegString(L"WIN64", root, key, name, value, error);
+  return ReadRegStringInView(ops, L"WIN64", root, key, name, value, error);
 }
 
 std::wstring ProductDataFolder(TLaunchOps& ops) {
@@ -94,30 +121,30 @@ std::wstring JavaCommandLine(const std::wstring& dirTX) {
 void WaitForStart(TLaunchOps& ops, TLaunchUi& ui, const std::wstring& signalPath) {
   for (;;) {
     if (ops.fileOpens(signalPath)) {
-      if (ui.splashExists()) ui.completeProgress();
-      ui.setStarted();
+      if (ui.SplashExists()) ui.CompleteProgress();
+      ui.SetStarted();
       ops.deleteFile(signalPath);  // a file we cannot delete changes nothing now
       return;
     }
-    if (ui.splashExists()) ui.stepProgress();
-    ui.processMessages();
+    if (ui.SplashExists()) ui.StepProgress();
+    ui.ProcessMessages();
     ops.sleep(kPollMilliseconds);
   }
 }
 
 TLaunchEnd Launch(TLaunchOps& ops, TLaunchUi& ui, std::wstring& error) {
-  if (ui.splashExists()) ui.setSplashVersion(ReadVersion(ops));
+  if (ui.SplashExists()) ui.SetSplashVersion(ReadVersion(ops));
 
   TFoundPaths found;
   if (!FindPaths(ops, found, error)) return TLaunchEnd::Error;
   const std::wstring dirTX = ExcludeTrailingPathDelimiter(found.dirTX);
   const std::wstring dirJRE = ExcludeTrailingPathDelimiter(found.dirJRE);
-  ui.showFound(dirTX, dirJRE, found.verJRE);
+  ui.ShowFound(dirTX, dirJRE, found.verJRE);
 
   // The runtime starts in the installation's bin folder: it inherits our current directory.
   const std::wstring bin = dirTX + L"\\bin";
   if (!ops.directoryExists(bin) || !ops.setCurrentDir(bin)) {
-    ui.showMainWindow();
+    ui.ShowMainWindow();
     return TLaunchEnd::MainWindow;
   }
 
@@ -128,10 +155,10 @@ TLaunchEnd Launch(TLaunchOps& ops, TLaunchUi& ui, std::wstring& error) {
 
   const std::wstring app = QuoteText(dirJRE + L"\\bin\\javaw.exe", L"");
   if (ops.runProgram(app, JavaCommandLine(dirTX)) == 0) {
-    ui.showMainWindow();
+    ui.ShowMainWindow();
     return TLaunchEnd::MainWindow;
   }
-  ui.enableTimer();
+  ui.EnableTimer();
   WaitForStart(ops, ui, signalPath);
   return TLaunchEnd::Started;
 }

@@ -31,6 +31,10 @@ enum class TLaunchEnd {
   Error,       // a registry read failed hard; nothing is shown but the error
 };
 
+// The program's exit status after a launch that ended so: 0 only when the Java application
+// signalled its start, 1 when the main window was shown, 2 after an error box.
+int LaunchExitStatus(TLaunchEnd end);
+
 // quote + text + quote; the text alone when quote is empty.
 std::wstring QuoteText(const std::wstring& text, const std::wstring& quote);
 
@@ -57,8 +61,8 @@ class TLastLine {
 // TLastLine over the whole text at once.
 std::string LastTextLine(const std::string& text, std::size_t maxPiece);
 
-// The 32-bit view first, the 64-bit view when that gave an empty string. False (with error)
-// as soon as one read fails hard.
+// The 32-bit view first, the 64-bit view when that gave an empty string; an expandable string is
+// taken with its environment variables expanded. False (with error) as soon as one read fails hard.
 bool ReadRegStringAnyView(TLaunchOps& ops, const std::wstring& root, const std::wstring& key,
                           const std::wstring& name, std::wstring& value, std::wstring& error);
 
@@ -79,5 +83,7 @@ std::wstring JavaCommandLine(const std::wstring& dirTX);
 // polls; then completes the splash, marks the start and deletes the file. No time-out.
 void WaitForStart(TLaunchOps& ops, TLaunchUi& ui, const std::wstring& signalPath);
 
-// The whole launch, as run by the main window's constructor.
+// The whole launch, run by the program entry once both windows exist: returns when the Java
+// application signalled its start, when the main window is shown, or with error set when the
+// registry could not be read.
 TLaunchEnd Launch(TLaunchOps& ops, TLaunchUi& ui, std::wstring& error);

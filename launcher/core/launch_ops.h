@@ -5,8 +5,14 @@
 #include <string>
 #include <string_view>
 
+// A registry string as stored: an expandable one still holds its %NAME% references.
+struct TRegString {
+  std::wstring text;
+  bool expandable = false;  // REG_EXPAND_SZ
+};
+
 // Everything the launch asks of the operating system. The Win32 implementation lives in
-// platform_win32.cpp; tests use a recording double.
+// win32/platform_win32.cpp; tests use a recording double (fake_launch.h).
 class TLaunchOps {
  public:
   virtual ~TLaunchOps() = default;
@@ -17,7 +23,11 @@ class TLaunchOps {
   // error then holds the text to show.
   virtual bool readRegString(const std::wstring& view, const std::wstring& root,
                              const std::wstring& key, const std::wstring& name,
-                             std::wstring& value, std::wstring& error) = 0;
+                             TRegString& value, std::wstring& error) = 0;
+
+  // text with every %NAME% of a defined environment variable replaced by its value; undefined
+  // names stay as they are. The text unchanged when it cannot be expanded.
+  virtual std::wstring expandEnvironment(const std::wstring& text) = 0;
 
   // Path of a shell folder by its number (0x23: common application data); empty on failure.
   virtual std::wstring specialFolder(int folder) = 0;
@@ -30,10 +40,12 @@ class TLaunchOps {
   // Bytes in the system's ANSI code page as UTF-16.
   virtual std::wstring ansiToWide(const std::string& bytes) = 0;
 
+  // Does path name a folder, following a link to its target.
   virtual bool directoryExists(const std::wstring& path) = 0;
   virtual bool setCurrentDir(const std::wstring& path) = 0;
 
-  // Starts app with the command line in the current directory; the process id, or 0 on failure.
+  // Starts app with commandLine (both passed as they are) in the current directory and with our
+  // environment; does not wait. The process id, or 0 when it did not start.
   virtual unsigned long runProgram(const std::wstring& app, const std::wstring& commandLine) = 0;
 
   // True when the file can be opened for reading in text mode (it is closed again at once).
@@ -42,19 +54,23 @@ class TLaunchOps {
   virtual void sleep(unsigned milliseconds) = 0;
 };
 
-// What the launch does to the windows: the main form implements it.
+// What the launch does to the windows. Its operations carry the names the forms give them.
 class TLaunchUi {
  public:
   virtual ~TLaunchUi() = default;
-  virtual bool splashExists() = 0;
-  virtual void setSplashVersion(const std::wstring& version) = 0;
-  virtual void stepProgress() = 0;
-  virtual void completeProgress() = 0;
+  virtual bool SplashExists() = 0;
+  // The splash's version label.
+  virtual void SetSplashVersion(const std::wstring& version) = 0;
+  virtual void StepProgress() = 0;
+  virtual void CompleteProgress() = 0;
   // Fills the three edits of the main window.
-  virtual void showFound(const std::wstring& dirTX, const std::wstring& dirJRE,
+  virtual void ShowFound(const std::wstring& dirTX, const std::wstring& dirJRE,
                          const std::wstring& verJRE) = 0;
-  virtual void enableTimer() = 0;
-  virtual void setStarted() = 0;
-  virtual void processMessages() = 0;
-  virtual void showMainWindow() = 0;
+  // From now on the main window's timer closes it once the start was signalled.
+  virtual void EnableTimer() = 0;
+  virtual void SetStarted() = 0;
+  // Handles the pending window messages, so that the splash repaints while we poll.
+  virtual void ProcessMessages() = 0;
+  // Frees the splash and shows the main window with what was found.
+  virtual void ShowMainWindow() = 0;
 };

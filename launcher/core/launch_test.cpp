@@ -84,6 +84,48 @@ TEST(ReadVersion, ReadsTheLastLineOfTheProductVersionFile) {
   EXPECT_EQ(f.calls.back(), "readTextFile D:\\Data\\Tessarinox\\tx-ver.txt");
 }
 
+TEST(ReadRegStringAnyView, ExpandsOnlyExpandableStrings) {
+  const std::wstring key = L"SOFTWARE\\Tx";
+  struct Case {
+    const char* what;
+    const wchar_t* view;
+    const wchar_t* stored;
+    bool expandable;
+    const wchar_t* want;
+  };
+  const Case cases[] = {
+      {"plain string keeps its references", L"WIN32", L"%SystemDrive%\\Tx", false,
+       L"%SystemDrive%\\Tx"},
+      {"expandable string", L"WIN32", L"%SystemDrive%\\Tx", true, L"C:\\Tx"},
+      {"two references", L"WIN64", L"%TX_ROOT%\\%TX_NAME%\\", true, L"D:\\Apps\\Tx\\"},
+      {"undefined name stays", L"WIN32", L"%NO_SUCH%\\%SystemDrive%", true,
+       L"%NO_SUCH%\\C:"},
+      {"expandable in the 64-bit view only", L"WIN64", L"%SystemDrive%\\Tx64", true,
+       L"C:\\Tx64"},
+      {"expands to nothing", L"WIN32", L"%EMPTY%", true, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeLaunch f;
+    f.environment = {{L"SystemDrive", L"C:"}, {L"TX_ROOT", L"D:\\Apps"}, {L"TX_NAME", L"Tx"},
+                     {L"EMPTY", L""}};
+    const std::wstring k = TFakeLaunch::Key(c.view, key, L"Folder");
+    f.registry[k] = c.stored;
+    if (c.expandable) f.expandable.insert(k);
+    std::wstring value = L"stale";
+    std::wstring error;
+    ASSERT_TRUE(ReadRegStringAnyView(f, L"HKLM", key, L"Folder", value, error));
+    EXPECT_EQ(value, c.want);
+    EXPECT_EQ(f.count("expandEnvironment"), c.expandable ? 1 : 0);
+  }
+}
+
+TEST(LaunchExitStatus, ZeroOnlyWhenTheApplicationSignalledItsStart) {
+  EXPECT_EQ(LaunchExitStatus(TLaunchEnd::Started), 0);
+  EXPECT_EQ(LaunchExitStatus(TLaunchEnd::MainWindow), 1);
+  EXPECT_EQ(LaunchExitStatus(TLaunchEnd::Error), 2);
+}
+
 struct RegValue {
   const wchar_t* view;
   std::wstring key;
@@ -202,25 +244,25 @@ TEST(Launch, StartsJavaInTheBinFolderAndWaitsForTheSignal) {
   const std::vector<std::string> want = {
       "specialFolder 35",
       "readTextFile C:\\ProgramData\\Tessarinox\\tx-ver.txt",
-      "setSplashVersion 2.4.1\n",
+      "SetSplashVersion 2.4.1\n",
       "readRegString WIN32 HKLM " + u + " InstallLocation",
       "readRegString WIN32 HKLM SOFTWARE\\JavaSoft\\Java Runtime Environment CurrentVersion",
       "readRegString WIN32 HKLM SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8 JavaHome",
-      "showFound C:\\Tessarinox|C:\\Java\\jre8|1.8",
+      "ShowFound C:\\Tessarinox|C:\\Java\\jre8|1.8",
       "directoryExists C:\\Tessarinox\\bin",
       "setCurrentDir C:\\Tessarinox\\bin",
       "specialFolder 35",
       "deleteFile " + kSignal,
       "runProgram C:\\Java\\jre8\\bin\\javaw.exe| -Dfile.encoding=UTF-8 -jar "
       "\"C:\\Tessarinox\\bin\\Tessarinox.jar\"",
-      "enableTimer",
+      "EnableTimer",
       "fileOpens " + kSignal,
-      "stepProgress",
-      "processMessages",
+      "StepProgress",
+      "ProcessMessages",
       "sleep 500",
       "fileOpens " + kSignal,
-      "completeProgress",
-      "setStarted",
+      "CompleteProgress",
+      "SetStarted",
       "deleteFile " + kSignal,
   };
   EXPECT_EQ(f.calls, want);
@@ -234,9 +276,9 @@ TEST(Launch, AStaleSignalIsRemovedBeforeJavaStarts) {
   f.signalAtPoll = 4;
   std::wstring error;
   EXPECT_EQ(Launch(f, f, error), TLaunchEnd::Started);
-  EXPECT_EQ(f.count("stepProgress"), 3);
+  EXPECT_EQ(f.count("StepProgress"), 3);
   EXPECT_EQ(f.count("sleep 500"), 3);
-  EXPECT_EQ(f.count("completeProgress"), 1);
+  EXPECT_EQ(f.count("CompleteProgress"), 1);
 }
 
 TEST(Launch, PathsFromTheRegistryBecomeProgramArchiveAndFolder) {
@@ -274,6 +316,23 @@ TEST(Launch, PathsFromTheRegistryBecomeProgramArchiveAndFolder) {
   }
 }
 
+TEST(Launch, ExpandableFoldersAreUsedExpanded) {
+  TFakeLaunch f;
+  InstallAll(f);
+  f.environment = {{L"SystemDrive", L"C:"}, {L"JAVA_ROOT", L"C:\\Java"}};
+  const std::wstring install = TFakeLaunch::Key(L"WIN32", kUninstallKey, L"InstallLocation");
+  const std::wstring home = TFakeLaunch::Key(L"WIN32", kJreFirst + L"\\1.8", L"JavaHome");
+  f.registry[install] = L"%SystemDrive%\\Tessarinox\\";
+  f.registry[home] = L"%JAVA_ROOT%\\jre8";
+  f.expandable = {install, home};
+  std::wstring error;
+  EXPECT_EQ(Launch(f, f, error), TLaunchEnd::Started);
+  EXPECT_EQ(f.count("ShowFound C:\\Tessarinox|C:\\Java\\jre8|1.8"), 1);
+  EXPECT_EQ(f.count("runProgram C:\\Java\\jre8\\bin\\javaw.exe| -Dfile.encoding=UTF-8 -jar "
+                    "\"C:\\Tessarinox\\bin\\Tessarinox.jar\""),
+            1);
+}
+
 TEST(Launch, ShowsTheMainWindowWhenTheStartIsImpossible) {
   struct Case {
     const char* what;
@@ -284,14 +343,14 @@ TEST(Launch, ShowsTheMainWindowWhenTheStartIsImpossible) {
   const Case cases[] = {
       {"no runtime", [](TFakeLaunch& f) {
          f.registry.erase(TFakeLaunch::Key(L"WIN32", kJreFirst, L"CurrentVersion"));
-       }, "showFound C:\\Tessarinox||", true},
+       }, "ShowFound C:\\Tessarinox||", true},
       {"runtime folder without javaw.exe", [](TFakeLaunch& f) { f.programs.clear(); },
-       "showFound C:\\Tessarinox|C:\\Java\\jre8|1.8", true},
+       "ShowFound C:\\Tessarinox|C:\\Java\\jre8|1.8", true},
       {"no bin folder", [](TFakeLaunch& f) { f.dirs.clear(); },
-       "showFound C:\\Tessarinox|C:\\Java\\jre8|1.8", false},
+       "ShowFound C:\\Tessarinox|C:\\Java\\jre8|1.8", false},
       {"no installation", [](TFakeLaunch& f) {
          f.registry.erase(TFakeLaunch::Key(L"WIN32", kUninstallKey, L"InstallLocation"));
-       }, "showFound |C:\\Java\\jre8|1.8", false},
+       }, "ShowFound |C:\\Java\\jre8|1.8", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,8 +361,8 @@ TEST(Launch, ShowsTheMainWindowWhenTheStartIsImpossible) {
     EXPECT_EQ(Launch(f, f, error), TLaunchEnd::MainWindow);
     EXPECT_EQ(f.count(c.found), 1);
     EXPECT_EQ(f.count("runProgram"), c.ran ? 1 : 0);
-    EXPECT_EQ(f.calls.back(), "showMainWindow");
-    EXPECT_EQ(f.count("enableTimer") + f.count("fileOpens") + f.count("setStarted"), 0);
+    EXPECT_EQ(f.calls.back(), "ShowMainWindow");
+    EXPECT_EQ(f.count("EnableTimer") + f.count("fileOpens") + f.count("SetStarted"), 0);
   }
 }
 
@@ -314,10 +373,10 @@ TEST(Launch, NoSplashMeansNoVersionAndNoProgress) {
   f.signalAtPoll = 3;
   std::wstring error;
   EXPECT_EQ(Launch(f, f, error), TLaunchEnd::Started);
-  EXPECT_EQ(f.count("readTextFile") + f.count("setSplashVersion"), 0);
-  EXPECT_EQ(f.count("stepProgress") + f.count("completeProgress"), 0);
-  EXPECT_EQ(f.count("processMessages"), 2);
-  EXPECT_EQ(f.count("setStarted"), 1);
+  EXPECT_EQ(f.count("readTextFile") + f.count("SetSplashVersion"), 0);
+  EXPECT_EQ(f.count("StepProgress") + f.count("CompleteProgress"), 0);
+  EXPECT_EQ(f.count("ProcessMessages"), 2);
+  EXPECT_EQ(f.count("SetStarted"), 1);
 }
 
 TEST(Launch, ARegistryErrorEndsTheLaunchBeforeAnythingIsShown) {
@@ -327,7 +386,7 @@ TEST(Launch, ARegistryErrorEndsTheLaunchBeforeAnythingIsShown) {
   std::wstring error;
   EXPECT_EQ(Launch(f, f, error), TLaunchEnd::Error);
   EXPECT_EQ(error, L"Invalid data type for 'CurrentVersion'");
-  EXPECT_EQ(f.count("showFound") + f.count("showMainWindow") + f.count("runProgram"), 0);
+  EXPECT_EQ(f.count("ShowFound") + f.count("ShowMainWindow") + f.count("runProgram"), 0);
 }
 
 // Whatever single system call fails, the launch ends in exactly one way and never starts Java
@@ -353,19 +412,19 @@ TEST(Launch, EveryFailingCallEndsInOneClearOutcome) {
     switch (end) {
       case TLaunchEnd::Started:
         EXPECT_TRUE(ran);
-        EXPECT_EQ(f.count("setStarted"), 1);
-        EXPECT_EQ(f.count("showMainWindow"), 0);
+        EXPECT_EQ(f.count("SetStarted"), 1);
+        EXPECT_EQ(f.count("ShowMainWindow"), 0);
         break;
       case TLaunchEnd::MainWindow:
         EXPECT_FALSE(ran);
-        EXPECT_EQ(f.count("showMainWindow"), 1);
-        EXPECT_EQ(f.count("showFound"), 1);
-        EXPECT_EQ(f.count("setStarted") + f.count("enableTimer"), 0);
+        EXPECT_EQ(f.count("ShowMainWindow"), 1);
+        EXPECT_EQ(f.count("ShowFound"), 1);
+        EXPECT_EQ(f.count("SetStarted") + f.count("EnableTimer"), 0);
         break;
       case TLaunchEnd::Error:
         EXPECT_FALSE(ran);
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(f.count("showMainWindow") + f.count("showFound"), 0);
+        EXPECT_EQ(f.count("ShowMainWindow") + f.count("ShowFound"), 0);
         break;
     }
   }

@@ -11,7 +11,9 @@ if [ $# -ne 1 ] || [ ! -d "$1" ]; then
 fi
 BUILD=$(cd "$1" && pwd)
 BIN=$BUILD/launcher
-for exe in txlauncher.exe txlauncher_tests.exe javaw.exe txl_probe.exe; do
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+UNIT_TESTS="txl_core_tests.exe txl_win32_tests.exe txl_app_tests.exe"
+for exe in txlauncher.exe $UNIT_TESTS javaw.exe txl_probe.exe; do
   if [ ! -f "$BIN/$exe" ]; then
     echo "missing $BIN/$exe: build the x86_64 Windows targets first" >&2
     exit 2
@@ -29,21 +31,11 @@ if [ -z "${TXL_UNDER_XVFB:-}" ]; then
     env TXL_UNDER_XVFB=1 bash "$0" "$@"
 fi
 
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
-WINEPREFIX=$(mktemp -d /tmp/txl-wine.XXXXXX)
-export WINEPREFIX
+source "$ROOT/scripts/wine_env.sh"
 ART=$BIN/wine-test-artefacts
 rm -rf "$ART"
 mkdir -p "$ART"
-
-cleanup() {
-  timeout 20 "$WINESERVER" -k >/dev/null 2>&1
-  rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
+trap wine_prefix_remove EXIT
 
 passed=0
 failed=0
@@ -61,26 +53,33 @@ expect() {
 w() { timeout -k 5 60 "$WINE" "$@"; }
 
 started=$(date +%s)
+if ! wine_prefix_create "$ART"; then
+  echo "no Wine prefix (see $ART/wineboot.log)"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
 echo "== Wine prefix $WINEPREFIX"
-timeout -k 5 240 "$WINE" wineboot -i >"$ART/wineboot.log" 2>&1
 # Without a window manager, Wine would wait for one on every window it hides.
 w reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-timeout 10 "$WINESERVER" -p 300  # keep one server (and its desktop) for all calls
 echo "   ready after $(($(date +%s) - started)) s"
 
 # ---- Unit tests ----
-echo "== unit tests (txlauncher_tests.exe)"
-timeout -k 5 180 "$WINE" "$BIN/txlauncher_tests.exe" >"$ART/unit-tests.log" 2>&1
-unit_status=$?
-unit_ok=$(grep -c '^\[       OK \]' "$ART/unit-tests.log")
-unit_failed=$(grep -c '^\[  FAILED  \] .*([0-9]* ms)' "$ART/unit-tests.log")
-passed=$((passed + unit_ok))
-failed=$((failed + unit_failed))
-grep '^\[  FAILED  \] .*([0-9]* ms)' "$ART/unit-tests.log"
-if [ "$unit_status" -ne 0 ] && [ "$unit_failed" -eq 0 ]; then
-  fail "txlauncher_tests.exe ended with status $unit_status (see $ART/unit-tests.log)"
-fi
-echo "   $unit_ok passed, $unit_failed failed"
+# Each program's own result counts: one line per test that passed or failed.
+for tests in $UNIT_TESTS; do
+  log=$ART/${tests%.exe}.log
+  echo "== unit tests ($tests)"
+  timeout -k 5 180 "$WINE" "$BIN/$tests" >"$log" 2>&1
+  unit_status=$?
+  unit_ok=$(grep -c '^\[       OK \]' "$log")
+  unit_failed=$(grep -c '^\[  FAILED  \] .*([0-9]* ms)' "$log")
+  passed=$((passed + unit_ok))
+  failed=$((failed + unit_failed))
+  grep '^\[  FAILED  \] .*([0-9]* ms)' "$log"
+  if [ "$unit_status" -ne 0 ] && [ "$unit_failed" -eq 0 ]; then
+    fail "$tests ended with status $unit_status (see $log)"
+  fi
+  echo "   $unit_ok passed, $unit_failed failed"
+done
 
 # ---- End-to-end ----
 C=$WINEPREFIX/drive_c
@@ -149,7 +148,7 @@ expect_started() {
     "gone"
 }
 
-# The main window shows what was found; BtClose ends the launcher with status 0.
+# The main window shows what was found; BtClose ends the launcher with status 1: nothing started.
 expect_main_window() {
   local dirTX=$1 dirJRE=$2 verJRE=$3 shot=${4:-}
   local shown
@@ -162,7 +161,7 @@ expect_main_window() {
   [ -n "$shot" ] && screenshot "$shot"
   probe close >/dev/null
   wait_launcher
-  expect "$CASE: exit status after BtClose" "$status" "0"
+  expect "$CASE: exit status after BtClose" "$status" "1"
   expect "$CASE: no runtime started" \
     "$(ls "$JRE8_UNIX/bin/javaw-record.txt" "$JRE11_UNIX/bin/javaw-record.txt" 2>/dev/null)" ""
 }
@@ -202,6 +201,17 @@ reg_set 64 "$JAVASOFT\\JRE\\11.0.2" JavaHome 'C:\Java\jre11'
 start_launcher 1000
 expect_started "$JRE11_UNIX" 'C:\Tessarinox'
 
+CASE=expandable
+echo "== $CASE: both folders stored as expandable strings, one with a variable of our own"
+reset_machine
+reg_set 32 "$UNINSTALL" InstallLocation '%SystemDrive%\Tessarinox\' REG_EXPAND_SZ
+reg_set 32 "$JAVASOFT\\Java Runtime Environment" CurrentVersion '1.8'
+reg_set 32 "$JAVASOFT\\Java Runtime Environment\\1.8" JavaHome '%TXL_JAVA_ROOT%\jre 8' REG_EXPAND_SZ
+export TXL_JAVA_ROOT='C:\Program Files\Java'
+start_launcher 1000
+unset TXL_JAVA_ROOT
+expect_started "$JRE8_UNIX" 'C:\Tessarinox'
+
 CASE=no-runtime
 echo "== $CASE: no runtime registered"
 reset_machine
@@ -236,7 +246,7 @@ start_launcher
 box=$(probe error 20000)
 expect "$CASE: error box text" "$(field text "$box")" "Invalid data type for 'InstallLocation'"
 wait_launcher
-expect "$CASE: exit status after the error box" "$status" "0"
+expect "$CASE: exit status after the error box" "$status" "2"
 
 echo "== artefacts in $ART ($(($(date +%s) - started)) s in all)"
 echo "$passed passed, $failed failed"

@@ -6,28 +6,24 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "resource.h"
-
-TApplication* Application = nullptr;
-
 COLORREF clBtnFace() { return GetSysColor(COLOR_BTNFACE); }
 
-HFONT CreatePixelFont(const wchar_t* face, int pixels) {
-  return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face);
+TFont CreatePixelFont(const wchar_t* face, int pixels) {
+  return TFont(CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, face));
 }
 
 namespace {
 
 const wchar_t kApplicationClass[] = L"TApplication";
 
-void RegisterFormClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc) {
+void RegisterFormClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, int iconId) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = proc;
   wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TXLAUNCHER));
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(iconId));
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = name;
   RegisterClassExW(&wc);  // a class registered before stays as it is
@@ -37,8 +33,8 @@ void RegisterFormClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc) {
 
 // ---- TApplication ----
 
-TApplication::TApplication(HINSTANCE instance, const std::wstring& title)
-    : instance_(instance), title_(title) {}
+TApplication::TApplication(HINSTANCE instance, const std::wstring& title, int iconId)
+    : instance_(instance), title_(title), iconId_(iconId) {}
 
 TApplication::~TApplication() {
   if (handle_) DestroyWindow(handle_);
@@ -50,7 +46,7 @@ void TApplication::Initialize() {
   InitCommonControlsEx(&controls);
   comReady_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  RegisterFormClass(instance_, kApplicationClass, WndProc);
+  RegisterFormClass(instance_, kApplicationClass, WndProc, iconId_);
   // A visible window of no size: it shows no pixels but owns the taskbar button.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
@@ -181,13 +177,13 @@ void TLabel::SetCaption(const std::wstring& text) {
   // line, which DrawText would not count.
   std::wstring measured = text;
   if (measured.empty() || measured.back() == L'\n') measured += L' ';
-  HDC dc = GetDC(Handle());
-  HGDIOBJ old = SelectObject(dc, font_);
   RECT size{0, 0, 0, 0};
-  DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &size,
-            DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
-  SelectObject(dc, old);
-  ReleaseDC(Handle(), dc);
+  {
+    TWindowDC dc(Handle());
+    TSelection font(dc.get(), font_);
+    DrawTextW(dc.get(), measured.c_str(), static_cast<int>(measured.size()), &size,
+              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  }
   const RECT now = Bounds();
   const int left = rightJustify_ ? now.right - size.right : now.left;
   SetBounds(left, now.top, size.right, size.bottom);
@@ -226,19 +222,17 @@ void TImage::Paint(HDC dc) const {
     return;
   }
   if (!bitmap_) return;
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, bitmap_.get());
-  BitBlt(dc, Bounds.left, Bounds.top, width, height, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  TMemoryDC memory(CreateCompatibleDC(dc));
+  TSelection picture(memory.get(), bitmap_.get());
+  BitBlt(dc, Bounds.left, Bounds.top, width, height, memory.get(), 0, 0, SRCCOPY);
 }
 
 void TPanel::Paint(HDC dc) const {
   if (!Visible) return;
   RECT r = Rect();
   if (!ParentBackground) {
-    TGdiObject brush(CreateSolidBrush(Color));
-    FillRect(dc, &r, static_cast<HBRUSH>(brush.get()));
+    TBrush brush(CreateSolidBrush(Color));
+    FillRect(dc, &r, brush.get());
   }
   if (FlatBevel) FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
 }
@@ -268,18 +262,18 @@ bool TTaskbar::Ready() {
       if (FAILED(list_->HrInit())) list_.reset();
     }
   }
-  return static_cast<bool>(list_) && Application && Application->TaskbarWindow();
+  return static_cast<bool>(list_) && app_.TaskbarWindow();
 }
 
 void TTaskbar::SetProgressState(TBPFLAG state) {
   state_ = state;
-  if (Ready()) list_->SetProgressState(Application->TaskbarWindow(), state);
+  if (Ready()) list_->SetProgressState(app_.TaskbarWindow(), state);
 }
 
 void TTaskbar::SetProgressValue(int value) {
   value_ = value;
   if (!Ready()) return;
-  const HWND window = Application->TaskbarWindow();
+  const HWND window = app_.TaskbarWindow();
   list_->SetProgressState(window, state_);
   list_->SetProgressValue(window, static_cast<ULONGLONG>(value),
                           static_cast<ULONGLONG>(ProgressMaxValue));
@@ -296,8 +290,8 @@ void TForm::DestroyHandle() {
 bool TForm::CreateHandle(const wchar_t* className, const std::wstring& caption, int clientWidth,
                          int clientHeight, DWORD style, DWORD exStyle, HWND owner,
                          COLORREF color) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterFormClass(instance, className, WndProc);
+  const HINSTANCE instance = app_.Instance();
+  RegisterFormClass(instance, className, WndProc, app_.IconId());
   background_.reset(CreateSolidBrush(color));
   design_ = SIZE{clientWidth, clientHeight};
   RECT frame{0, 0, clientWidth, clientHeight};
@@ -352,14 +346,12 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND: {
       RECT r;
       GetClientRect(handle_, &r);
-      FillRect(reinterpret_cast<HDC>(wparam), &r, static_cast<HBRUSH>(background_.get()));
+      FillRect(reinterpret_cast<HDC>(wparam), &r, background_.get());
       return 1;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(handle_, &ps);
-      Paint(dc);
-      EndPaint(handle_, &ps);
+      TPaintDC dc(handle_);
+      Paint(dc.get());
       return 0;
     }
     case WM_COMMAND:

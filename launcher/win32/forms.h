@@ -21,10 +21,11 @@ COLORREF clBtnFace();
 class TForm;
 
 // The process's application object: a hidden owner window that carries the taskbar button
-// until the main form takes it over, and the message loop.
+// until the main form takes it over, and the message loop. The forms are given it at creation.
 class TApplication {
  public:
-  TApplication(HINSTANCE instance, const std::wstring& title);
+  // iconId: the icon resource of every window of the program.
+  TApplication(HINSTANCE instance, const std::wstring& title, int iconId);
   ~TApplication();
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
@@ -32,6 +33,7 @@ class TApplication {
   // Common controls, COM for the taskbar, the random seed and the application window.
   void Initialize();
   HINSTANCE Instance() const { return instance_; }
+  int IconId() const { return iconId_; }
   HWND Handle() const { return handle_; }
   const std::wstring& Title() const { return title_; }
 
@@ -57,16 +59,15 @@ class TApplication {
 
   HINSTANCE instance_;
   std::wstring title_;
+  int iconId_;
   HWND handle_ = nullptr;
   bool mainFormOnTaskBar_ = false;
   bool terminated_ = false;
   bool comReady_ = false;
 };
 
-extern TApplication* Application;
-
 // A font of a face and a height in pixels.
-HFONT CreatePixelFont(const wchar_t* face, int pixels);
+TFont CreatePixelFont(const wchar_t* face, int pixels);
 
 // A child window control. Its window is destroyed with its form's.
 class TWinControl {
@@ -124,11 +125,11 @@ class TImage {
   RECT Bounds{};
   void SetBitmap(HBITMAP bitmap);  // takes ownership; the image takes the bitmap's size
   void SetIcon(HICON icon);        // takes ownership
-  HBITMAP Bitmap() const { return static_cast<HBITMAP>(bitmap_.get()); }  // null if none
+  HBITMAP Bitmap() const { return bitmap_.get(); }  // null if none
   void Paint(HDC dc) const;
 
  private:
-  TGdiObject bitmap_;
+  TBitmap bitmap_;
   TIconHandle icon_;
 };
 
@@ -138,7 +139,7 @@ class TPanel {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   COLORREF Color = RGB(240, 240, 240);
   bool Visible = true;
-  bool FlatBevel = false;      // a one-pixel frame
+  bool FlatBevel = false;         // a one-pixel frame
   bool ParentBackground = false;  // nothing drawn inside: the form shows through
   RECT Rect() const { return RECT{Left, Top, Left + Width, Top + Height}; }
   void Paint(HDC dc) const;
@@ -162,6 +163,7 @@ class TTimer {
 // The progress shown on the application's taskbar button (silently absent without a taskbar).
 class TTaskbar {
  public:
+  explicit TTaskbar(const TApplication& app) : app_(app) {}
   int ProgressMaxValue = 100;
   void SetProgressState(TBPFLAG state);
   void SetProgressValue(int value);
@@ -169,14 +171,15 @@ class TTaskbar {
 
  private:
   bool Ready();
+  const TApplication& app_;
   TComPtr<ITaskbarList3> list_;
   bool tried_ = false;
   TBPFLAG state_ = TBPF_NOPROGRESS;
   int value_ = 0;
 };
 
-// A top-level window. Its window procedure hands each message to HandleMessage of the form
-// given at creation.
+// A top-level window of the application. Its window procedure hands each message to
+// HandleMessage of the form given at creation.
 class TForm {
  public:
   virtual ~TForm();
@@ -191,7 +194,8 @@ class TForm {
   void Close();
 
  protected:
-  TForm() = default;
+  explicit TForm(TApplication& app) : app_(app) {}
+  TApplication& App() const { return app_; }
   // Creates the hidden window, centred on the screen, with a client area of the given size.
   bool CreateHandle(const wchar_t* className, const std::wstring& caption, int clientWidth,
                     int clientHeight, DWORD style, DWORD exStyle, HWND owner, COLORREF color);
@@ -212,8 +216,9 @@ class TForm {
   void ApplyAnchors(int clientWidth, int clientHeight);
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
+  TApplication& app_;
   HWND handle_ = nullptr;
-  TGdiObject background_;
+  TBrush background_;
   SIZE design_{};
   std::vector<TWinControl*> controls_;
 };

@@ -24,9 +24,10 @@ HKEY RootKey(const std::wstring& root) {
 
 }  // namespace
 
-bool ReadRegString(const std::wstring& view, const std::wstring& root, const std::wstring& key,
-                   const std::wstring& name, std::wstring& value, std::wstring& error) {
-  value.clear();
+bool TWin32Ops::readRegString(const std::wstring& view, const std::wstring& root,
+                              const std::wstring& key, const std::wstring& name,
+                              TRegString& value, std::wstring& error) {
+  value = TRegString{};
   TRegKey opened;
   if (RegOpenKeyExW(RootKey(root), key.c_str(), 0, ViewAccess(view), opened.out()) !=
       ERROR_SUCCESS) {
@@ -61,20 +62,37 @@ bool ReadRegString(const std::wstring& view, const std::wstring& root, const std
     const std::size_t chars = got / sizeof(wchar_t);
     std::size_t length = 0;
     while (length < chars && buffer[length] != L'\0') ++length;
-    value.assign(buffer.data(), length);
+    value.text.assign(buffer.data(), length);
+    value.expandable = type == REG_EXPAND_SZ;
     return true;
   }
   return true;
 }
 
-std::wstring GetSpecialFolder(int folder) {
+std::wstring TWin32Ops::expandEnvironment(const std::wstring& text) {
+  // Sizes count the final NUL; a variable may grow between the two calls.
+  DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+  for (int attempt = 0; attempt < 4 && size > 0; ++attempt) {
+    std::wstring expanded(size, L'\0');
+    const DWORD needed = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size);
+    if (needed == 0) break;
+    if (needed <= size) {
+      expanded.resize(needed - 1);
+      return expanded;
+    }
+    size = needed;
+  }
+  return text;
+}
+
+std::wstring TWin32Ops::specialFolder(int folder) {
   wchar_t path[MAX_PATH] = L"";
   SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_DEFAULT, path);
   path[MAX_PATH - 1] = L'\0';
   return path;
 }
 
-unsigned long RunProgram(const std::wstring& app, const std::wstring& commandLine) {
+unsigned long TWin32Ops::runProgram(const std::wstring& app, const std::wstring& commandLine) {
   // CreateProcessW may write into its command line.
   std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
   line.push_back(L'\0');
@@ -91,7 +109,7 @@ unsigned long RunProgram(const std::wstring& app, const std::wstring& commandLin
   return info.dwProcessId;
 }
 
-bool DirectoryExists(const std::wstring& path) {
+bool TWin32Ops::directoryExists(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -105,14 +123,6 @@ bool DirectoryExists(const std::wstring& path) {
   if (!target || !GetFileInformationByHandle(target.get(), &info)) return false;
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
-
-bool TWin32Ops::readRegString(const std::wstring& view, const std::wstring& root,
-                              const std::wstring& key, const std::wstring& name,
-                              std::wstring& value, std::wstring& error) {
-  return ReadRegString(view, root, key, name, value, error);
-}
-
-std::wstring TWin32Ops::specialFolder(int folder) { return GetSpecialFolder(folder); }
 
 bool TWin32Ops::readTextFile(const std::wstring& path,
                              const std::function<void(std::string_view)>& consume) {
@@ -136,14 +146,8 @@ std::wstring TWin32Ops::ansiToWide(const std::string& bytes) {
   return wide;
 }
 
-bool TWin32Ops::directoryExists(const std::wstring& path) { return DirectoryExists(path); }
-
 bool TWin32Ops::setCurrentDir(const std::wstring& path) {
   return SetCurrentDirectoryW(path.c_str()) != 0;
-}
-
-unsigned long TWin32Ops::runProgram(const std::wstring& app, const std::wstring& commandLine) {
-  return RunProgram(app, commandLine);
 }
 
 bool TWin32Ops::fileOpens(const std::wstring& path) {

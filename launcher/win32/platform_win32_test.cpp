@@ -1,5 +1,5 @@
 // Tests of the Win32 platform operations against the real registry and file system (run under
-// Wine by tests/run_wine_tests.sh).
+// Wine by launcher/tests/run_wine_tests.sh).
 #include "platform_win32.h"
 
 #include <windows.h>
@@ -53,7 +53,7 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
-TEST(ReadRegString, ReadsStringsAndRefusesOtherTypes) {
+TEST(Win32Registry, ReadsStringsAsStoredAndRefusesOtherTypes) {
   TScratchKey key(KEY_WOW64_32KEY);
   if (!key.ok()) GTEST_SKIP() << "no write access to HKLM\\SOFTWARE";
   key.setText(L"Plain", L"C:\\Program Files\\Tx\\");
@@ -65,32 +65,61 @@ TEST(ReadRegString, ReadsStringsAndRefusesOtherTypes) {
   key.set(L"Number", REG_DWORD, &number, sizeof(number));
   key.set(L"Bytes", REG_BINARY, "ab", 2);
 
-  struct Case { const wchar_t* name; bool ok; const wchar_t* value; };
+  struct Case { const wchar_t* name; bool ok; const wchar_t* value; bool expandable; };
   const Case cases[] = {
-      {L"Plain", true, L"C:\\Program Files\\Tx\\"},
-      {L"Expand", true, L"%SystemRoot%\\java"},  // read as stored, not expanded
-      {L"Empty", true, L""},
-      {L"Unterminated", true, L"1.8"},
-      {L"Missing", true, L""},
-      {L"Number", false, L""},
-      {L"Bytes", false, L""},
+      {L"Plain", true, L"C:\\Program Files\\Tx\\", false},
+      {L"Expand", true, L"%SystemRoot%\\java", true},  // the launch expands it
+      {L"Empty", true, L"", false},
+      {L"Unterminated", true, L"1.8", false},
+      {L"Missing", true, L"", false},
+      {L"Number", false, L"", false},
+      {L"Bytes", false, L"", false},
   };
+  TWin32Ops ops;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
-    std::wstring value = L"stale";
+    TRegString value{L"stale", true};
     std::wstring error;
-    EXPECT_EQ(ReadRegString(L"WIN32", L"HKLM", kScratchKey, c.name, value, error), c.ok);
-    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(ops.readRegString(L"WIN32", L"HKLM", kScratchKey, c.name, value, error), c.ok);
+    EXPECT_EQ(value.text, c.value);
+    EXPECT_EQ(value.expandable, c.expandable);
     EXPECT_EQ(error.empty(), c.ok);
   }
-  std::wstring value;
+  TRegString value;
   std::wstring error;
-  EXPECT_TRUE(ReadRegString(L"WIN32", L"HKLM", L"SOFTWARE\\TxLauncherTest\\NoSuchKey", L"Plain",
-                            value, error));
-  EXPECT_EQ(value, L"");
+  EXPECT_TRUE(ops.readRegString(L"WIN32", L"HKLM", L"SOFTWARE\\TxLauncherTest\\NoSuchKey",
+                                L"Plain", value, error));
+  EXPECT_EQ(value.text, L"");
+
+  // As the launch takes it: expanded.
+  std::wstring expanded;
+  ASSERT_TRUE(ReadRegStringAnyView(ops, L"HKLM", kScratchKey, L"Expand", expanded, error));
+  EXPECT_EQ(expanded, ops.expandEnvironment(L"%SystemRoot%") + L"\\java");
+  EXPECT_EQ(expanded.find(L'%'), std::wstring::npos);
 }
 
-TEST(ReadRegString, KeepsTheTwoViewsApart) {
+TEST(Win32Ops, ExpandsEnvironmentVariables) {
+  const std::wstring longValue(600, L'x');
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TXL_TEST_ROOT", L"C:\\Apps"));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TXL_TEST_LONG", longValue.c_str()));
+  SetEnvironmentVariableW(L"TXL_TEST_UNSET", nullptr);
+  struct Case { std::wstring in; std::wstring want; };
+  const Case cases[] = {
+      {L"%TXL_TEST_ROOT%\\jre 8", L"C:\\Apps\\jre 8"},
+      {L"%TXL_TEST_UNSET%\\jre", L"%TXL_TEST_UNSET%\\jre"},
+      {L"%TXL_TEST_LONG%%TXL_TEST_LONG%", longValue + longValue},  // longer than MAX_PATH
+      {L"C:\\100%", L"C:\\100%"},
+      {L"", L""},
+  };
+  TWin32Ops ops;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ops.expandEnvironment(c.in), c.want);
+  }
+  SetEnvironmentVariableW(L"TXL_TEST_ROOT", nullptr);
+  SetEnvironmentVariableW(L"TXL_TEST_LONG", nullptr);
+}
+
+TEST(Win32Registry, KeepsTheTwoViewsApart) {
   TScratchKey view32(KEY_WOW64_32KEY);
   TScratchKey view64(KEY_WOW64_64KEY);
   if (!view32.ok() || !view64.ok()) GTEST_SKIP() << "no write access to HKLM\\SOFTWARE";
@@ -105,14 +134,14 @@ TEST(ReadRegString, KeepsTheTwoViewsApart) {
       {L"WIN32", L"Only64", L""},
       {L"WIN64", L"Only64", L"C:\\Tx64"},
   };
+  TWin32Ops ops;
   for (const Case& c : cases) {
-    std::wstring value;
+    TRegString value;
     std::wstring error;
-    EXPECT_TRUE(ReadRegString(c.view, L"HKLM", kScratchKey, c.name, value, error));
-    EXPECT_EQ(value, c.want);
+    EXPECT_TRUE(ops.readRegString(c.view, L"HKLM", kScratchKey, c.name, value, error));
+    EXPECT_EQ(value.text, c.want);
   }
 
-  TWin32Ops ops;
   std::wstring value;
   std::wstring error;
   ASSERT_TRUE(ReadRegStringAnyView(ops, L"HKLM", kScratchKey, L"Only64", value, error));
@@ -121,7 +150,7 @@ TEST(ReadRegString, KeepsTheTwoViewsApart) {
   EXPECT_EQ(value, L"from 32");
 }
 
-TEST(ReadRegString, RootNamesSelectTheHive) {
+TEST(Win32Registry, RootNamesSelectTheHive) {
   TRegKey key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratchKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, key.out(), nullptr),
@@ -132,11 +161,12 @@ TEST(ReadRegString, RootNamesSelectTheHive) {
   key.reset();
   struct Case { const wchar_t* root; const wchar_t* want; };
   const Case cases[] = {{L"HKCU", L"user"}, {L"HKLM", L""}, {L"OTHER", L"user"}};
+  TWin32Ops ops;
   for (const Case& c : cases) {
-    std::wstring value;
+    TRegString value;
     std::wstring error;
-    EXPECT_TRUE(ReadRegString(L"WIN64", c.root, kScratchKey, L"Where", value, error));
-    EXPECT_EQ(value, c.want);
+    EXPECT_TRUE(ops.readRegString(L"WIN64", c.root, kScratchKey, L"Where", value, error));
+    EXPECT_EQ(value.text, c.want);
   }
   RegDeleteKeyW(HKEY_CURRENT_USER, kScratchKey);
 }
@@ -184,18 +214,21 @@ TEST(Win32Ops, FoldersAndTheCurrentDirectory) {
 }
 
 TEST(Win32Ops, CommonApplicationDataIsAFolder) {
-  const std::wstring folder = GetSpecialFolder(kCommonAppData);
+  TWin32Ops ops;
+  const std::wstring folder = ops.specialFolder(kCommonAppData);
   EXPECT_FALSE(folder.empty());
-  EXPECT_TRUE(DirectoryExists(folder));
+  EXPECT_TRUE(ops.directoryExists(folder));
 }
 
-TEST(RunProgram, StartsAProgramOrReportsZero) {
+TEST(Win32Ops, RunProgramStartsAProgramOrReportsZero) {
   wchar_t system[MAX_PATH] = L"";
   GetSystemDirectoryW(system, MAX_PATH);
-  EXPECT_NE(RunProgram(std::wstring(system) + L"\\cmd.exe", L" /c exit 0"), 0u);
-  EXPECT_EQ(RunProgram(L"", L" -jar x.jar"), 0u);
-  EXPECT_EQ(RunProgram(std::wstring(system) + L"\\no-such-program.exe", L""), 0u);
-  EXPECT_EQ(RunProgram(L"\\bin\\javaw.exe", L" -Dfile.encoding=UTF-8 -jar \"\\bin\\x.jar\""), 0u);
+  TWin32Ops ops;
+  EXPECT_NE(ops.runProgram(std::wstring(system) + L"\\cmd.exe", L" /c exit 0"), 0u);
+  EXPECT_EQ(ops.runProgram(L"", L" -jar x.jar"), 0u);
+  EXPECT_EQ(ops.runProgram(std::wstring(system) + L"\\no-such-program.exe", L""), 0u);
+  EXPECT_EQ(ops.runProgram(L"\\bin\\javaw.exe", L" -Dfile.encoding=UTF-8 -jar \"\\bin\\x.jar\""),
+            0u);
 }
 
 }  // namespace

@@ -53,10 +53,16 @@ struct TFileHandleTraits {  // CreateFileW's failure value is not null
   static HANDLE empty() { return INVALID_HANDLE_VALUE; }
   static void close(HANDLE h) { CloseHandle(h); }
 };
-struct TGdiTraits {
-  using Handle = HGDIOBJ;
-  static HGDIOBJ empty() { return nullptr; }
-  static void close(HGDIOBJ h) { DeleteObject(h); }
+template <typename H>
+struct TGdiTraits {  // fonts, brushes, bitmaps
+  using Handle = H;
+  static H empty() { return nullptr; }
+  static void close(H h) { DeleteObject(h); }
+};
+struct TMemoryDCTraits {
+  using Handle = HDC;
+  static HDC empty() { return nullptr; }
+  static void close(HDC h) { DeleteDC(h); }
 };
 struct TIconTraits {
   using Handle = HICON;
@@ -72,9 +78,58 @@ struct TStdFileTraits {
 using TRegKey = TOwned<TRegKeyTraits>;
 using TKernelHandle = TOwned<TKernelTraits>;
 using TFileHandle = TOwned<TFileHandleTraits>;
-using TGdiObject = TOwned<TGdiTraits>;
+using TFont = TOwned<TGdiTraits<HFONT>>;
+using TBrush = TOwned<TGdiTraits<HBRUSH>>;
+using TBitmap = TOwned<TGdiTraits<HBITMAP>>;
+using TMemoryDC = TOwned<TMemoryDCTraits>;
 using TIconHandle = TOwned<TIconTraits>;
 using TStdFile = TOwned<TStdFileTraits>;
+
+// A window's device context from GetDC, released to that window.
+class TWindowDC {
+ public:
+  explicit TWindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~TWindowDC() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  TWindowDC(const TWindowDC&) = delete;
+  TWindowDC& operator=(const TWindowDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// The device context of a WM_PAINT, between BeginPaint and EndPaint.
+class TPaintDC {
+ public:
+  explicit TPaintDC(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+  ~TPaintDC() { EndPaint(window_, &paint_); }
+  TPaintDC(const TPaintDC&) = delete;
+  TPaintDC& operator=(const TPaintDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
+// An object selected into a device context, the previous one selected again on destruction.
+class TSelection {
+ public:
+  TSelection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~TSelection() {
+    if (previous_) SelectObject(dc_, previous_);
+  }
+  TSelection(const TSelection&) = delete;
+  TSelection& operator=(const TSelection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
 
 // A COM interface pointer released on destruction.
 template <typename T>
