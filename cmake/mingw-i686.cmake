@@ -9,3 +9,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Large address aware: 64-bit Windows then gives the 32-bit programs 4 GB of address space, not 2.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--large-address-aware")

@@ -87,7 +87,8 @@ build_win32() {
   run_logged "$TX_WIN32_BUILD/release-build.log" bash "$root/scripts/release.sh" --build-only
 }
 
-# PE32 (i386) console or windowed program that imports only DLLs of Windows itself.
+# PE32 (i386) console or windowed program, large address aware, that imports only DLLs of Windows
+# itself.
 check_pe32() {
   local exe="$1" subsystem="$2"
   [ -f "$exe" ] || { echo "missing: $exe"; return 1; }
@@ -106,9 +107,15 @@ check_pe32() {
   local private
   private="$(i686-w64-mingw32-objdump -p "$exe")" || return 1
   grep -q "^Subsystem[[:space:]].*($subsystem)" <<<"$private" || { echo "not a $subsystem program: $exe"; return 1; }
+  # IMAGE_FILE_LARGE_ADDRESS_AWARE (0x0020): 64-bit Windows then gives the program 4 GB, not 2.
+  local characteristics
+  characteristics="$(sed -n 's/^Characteristics 0x\([0-9a-fA-F]*\)$/\1/p' <<<"$private")"
+  [ -n "$characteristics" ] || { echo "no Characteristics in the file header: $exe"; return 1; }
+  (( 0x$characteristics & 0x20 )) ||
+    { echo "not large address aware (Characteristics 0x$characteristics): $exe"; return 1; }
   imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$private")"
   bad="$(grep -viE '^(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comctl32|comdlg32|msvcrt|shlwapi|uxtheme|version|winmm|ws2_32|imm32|dwmapi|rpcrt4|api-ms-win-[a-z0-9-]+)\.dll$' <<<"$imports" || true)"
-  echo "$(basename "$exe"): PE32 i386, $subsystem, imports: $(echo $imports)"
+  echo "$(basename "$exe"): PE32 i386, $subsystem, large address aware, imports: $(echo $imports)"
   [ -z "$bad" ] || { echo "imports DLLs that Windows does not have: $(echo $bad)"; return 1; }
 }
 
@@ -266,9 +273,9 @@ step "i686 build, the deliverable ($TX_WIN32_BUILD)" build_win32
 if [ "$failed" -eq "$before" ]; then win32_ok=1; fi
 
 if [ "$win32_ok" -eq 1 ]; then
-  step "i686 txcollusion.exe: PE32, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/collusion/txcollusion.exe" "Windows CUI"
+  step "i686 txcollusion.exe: PE32, large address aware, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/collusion/txcollusion.exe" "Windows CUI"
   if [ -f "$TX_WIN32_BUILD/launcher/txlauncher.exe" ]; then
-    step "i686 txlauncher.exe: PE32, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/launcher/txlauncher.exe" "Windows GUI"
+    step "i686 txlauncher.exe: PE32, large address aware, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/launcher/txlauncher.exe" "Windows GUI"
   fi
 else
   not_run "i686 PE checks" "the i686 build failed"
