@@ -7,9 +7,63 @@
 #include "run/console.h"
 #include "run/study.h"
 
+namespace {
+
+const char* const kUsage = "usage: txcollusion CONFIG | --help | --version";
+
+// One line per configuration key, in the order a configuration usually lists them.
+const char* const kHelp[] = {
+    "",
+    "Runs one collusion study: compares the documents a configuration file lists by the word",
+    "n-grams (chunks) they share. Several arguments are joined with single blanks into one path.",
+    "",
+    "Configuration keys (key=value lines, // starts a comment line):",
+    "  file1, file2, ...   the documents, folder/name or folder\\name; the list ends at the first gap",
+    "  collusionMode       1 vocabularies only, 2 the first document against each other, 3 every pair (3)",
+    "  gramsSize           words per chunk, 1 to 10 (3)",
+    "  removePontuation    1: remove the punctuation of the lists file",
+    "  removeNumbers       1: remove digits that start a word",
+    "  lowerCase           1: compare in small letters",
+    "  removeStopWords     1: remove the stop words of the lists file",
+    "  languageFileName    lists file of stop words, punctuation and numbers",
+    "  interLangFileName   message catalogue of the log texts",
+    "  dirVocabularies     folder of the vocabulary files",
+    "  dirReports          folder of the pair reports",
+    "  saveLogIn           folder of the run log log.log",
+    "  isToshowLog         1: information entries in the log",
+    "  isToshowWarning     1: warning and error entries in the log",
+    "  threads             worker threads, 0 all the machine has (0)",
+    "  minSimilarity       pairs below this similarity get no files, e.g. 0.05 (0)",
+    "  summaryFile         ranked CSV of the pairs, most similar first",
+    "  htmlReport          folder for index.html and the side-by-side pair pages",
+    "  htmlMinSimilarity   pairs below this similarity get no page (0.05)",
+    "",
+    "Exit status: 0 every step succeeded, 1 a step failed,",
+    "  -1 (255) the configuration or message file cannot be read.",
+};
+
+void printHelp() {
+  printLine(kUsage);
+  for (const char* line : kHelp) printLine(line);
+}
+
+}  // namespace
+
 int runCollusion(const std::vector<std::string>& arguments) {
   TLog log;
-  if (arguments.empty()) return 1;
+  if (arguments.empty()) {
+    printErrorLine(kUsage);
+    return 1;
+  }
+  // Only a lone option is one: "--help x" stays a configuration path, as it always was.
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    printHelp();
+    return 0;
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    printLine(std::string("txcollusion ") + TX_VERSION);
+    return 0;
+  }
   printLine(" --oOo--");
   printLine(std::string(" txcollusion ") + TX_VERSION);
   printLine(" Text collusion detection by word n-grams");

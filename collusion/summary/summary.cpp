@@ -1,6 +1,335 @@
-// Readable results: not written yet.
+// Readable results: the ranked CSV summary, and the HTML index with one side-by-side page per pair.
 #include "summary/summary.h"
 
-bool writeReadableResults(const TConfig&, const TFiles&, const TPreProcDoc&, const std::vector<TPairResult>&) {
-  return true;
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "base/paths.h"
+#include "base/textfile.h"
+#include "context/logging.h"
+#include "summary/csv.h"
+#include "summary/html.h"
+#include "summary/passages.h"
+
+namespace {
+
+// A browser stays responsive with a few megabytes of marked text per side; beyond that the page
+// says what it left out.
+constexpr size_t kShownBytes = 2 * 1024 * 1024;
+
+TNormalise normaliserFor(const TPreProcDoc& preProc) {
+  return [&preProc](std::string_view original, std::vector<uint32_t>* origins) {
+    return preProc.normalise(original, origins);
+  };
+}
+
+bool writeSummary(const std::string& asked, const TFiles& files, const std::vector<TPairResult>& pairs,
+                  const std::vector<size_t>& order) {
+  const std::string path = claimOutput(asked);
+  TTextWriter writer;
+  if (!writer.open(path)) {
+    logWarning("warning_summary_not_written", path);
+    return false;
+  }
+  writer.write(kCsvHeader);
+  for (size_t index : order) {
+    const TPairResult& pair = pairs[index];
+    writer.write(csvRow(pair, files.document(pair.first)->givenPath(), files.document(pair.second)->givenPath()));
+  }
+  if (writer.close()) return true;
+  logWarning("warning_summary_not_written", path);
+  return false;
+}
+
+// The first bytes of a document's file as the page shows them, cut after white space so that no
+// word or character is split, and the file's whole size.
+struct TShownDocument {
+  int index = -1;
+  bool readable = false;
+  bool utf8 = true;
+  std::string bytes;
+  uint64_t fileSize = 0;
+  TMatchText match;
+};
+
+void loadShown(const TDocument& document, const TNormalise& normalise, TShownDocument& shown) {
+  shown.bytes.clear();
+  shown.readable = false;
+  std::FILE* file = std::fopen(document.fullPath().c_str(), "rb");
+  if (file == nullptr) return;
+  shown.bytes.resize(kShownBytes + 1);
+  const size_t read = std::fread(shown.bytes.data(), 1, shown.bytes.size(), file);
+  shown.fileSize = read;
+  if (read > kShownBytes) {
+    while (std::fgetc(file) != EOF && shown.fileSize < UINT64_MAX) ++shown.fileSize;
+  }
+  std::fclose(file);
+  shown.bytes.resize(read);
+  if (read > kShownBytes) {
+    size_t cut = kShownBytes;
+    while (cut > 0 && static_cast<unsigned char>(shown.bytes[cut - 1]) > ' ') --cut;
+    shown.bytes.resize(cut > 0 ? cut : kShownBytes);
+  }
+  shown.readable = true;
+  shown.utf8 = isValidUtf8(shown.bytes);
+  prepareMatchText(shown.bytes, normalise, shown.match);
+}
+
+const char* const kPageStyle =
+    ":root{color-scheme:light}"
+    "*{box-sizing:border-box}"
+    "html,body{height:100%}"
+    "body{margin:0;display:flex;flex-direction:column;font:15px/1.45 system-ui,-apple-system,'Segoe UI',"
+    "Roboto,sans-serif;color:#1d2330;background:#eef0f4}"
+    "header{padding:10px 20px 12px;background:#fff;border-bottom:1px solid #d5d9e1}"
+    "header a{color:#1a56db}"
+    "h1{font-size:19px;margin:4px 0 8px;font-weight:650}"
+    "dl{display:flex;flex-wrap:wrap;gap:6px 28px;margin:0}"
+    "dt{font-size:12px;color:#5b6475;text-transform:uppercase;letter-spacing:.04em}"
+    "dd{margin:0;font-size:18px;font-weight:650}"
+    ".note{margin:8px 0 0;color:#5b6475;font-size:13px}"
+    ".warn{color:#9a3412}"
+    "main{flex:1;min-height:0;display:grid;grid-template-columns:1fr 1fr;gap:12px;padding:12px}"
+    "section{display:flex;flex-direction:column;min-height:0;background:#fff;border:1px solid #d5d9e1;"
+    "border-radius:8px;overflow:hidden}"
+    "h2{font-size:14px;margin:0;padding:8px 14px;background:#f7f8fa;border-bottom:1px solid #e3e6ec;"
+    "overflow-wrap:anywhere}"
+    ".text{flex:1;margin:0;overflow:auto;padding:14px 18px;white-space:pre-wrap;overflow-wrap:anywhere;"
+    "font:16px/1.65 Georgia,'Times New Roman',serif}"
+    "mark{color:inherit;border-radius:3px;padding:1px 0;cursor:pointer;box-decoration-break:clone;"
+    "-webkit-box-decoration-break:clone}"
+    "mark:focus{outline:3px solid #1a56db;outline-offset:1px}"
+    "mark.flash{outline:3px solid #d61f69;outline-offset:2px}"
+    ".c0{background:#ffe27a}.c1{background:#a5ecc8}.c2{background:#bcd7ff}.c3{background:#ffc6a8}"
+    ".c4{background:#e3c8ff}.c5{background:#c8f0f7}.c6{background:#ffc9dc}.c7{background:#dff5a6}"
+    "@media (max-width:800px){main{grid-template-columns:1fr}}";
+
+const char* const kPageScript =
+    "(function(){"
+    "function go(m){var t=document.getElementById(m.getAttribute('data-to'));if(!t)return;"
+    "t.scrollIntoView({block:'center',behavior:'smooth'});t.focus({preventScroll:true});"
+    "t.classList.add('flash');setTimeout(function(){t.classList.remove('flash')},1500);}"
+    "document.addEventListener('click',function(e){var m=e.target.closest('mark[data-to]');if(m)go(m);});"
+    "document.addEventListener('keydown',function(e){var m=e.target;"
+    "if(e.key==='Enter'&&m.matches&&m.matches('mark[data-to]')){e.preventDefault();go(m);}});"
+    "})();";
+
+std::string pageName(const TPairResult& pair) {
+  return "pair-" + std::to_string(pair.first + 1) + "-" + std::to_string(pair.second + 1) + ".html";
+}
+
+std::string sizeText(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+// One side: its heading, notes and text with the passages marked, written as it goes.
+void writeSide(TTextWriter& writer, const char* side, const char* otherSide, const std::string& path,
+               const TShownDocument& shown, const std::vector<TPassage>& passages) {
+  std::string out = std::string("<section aria-label=\"") + (side[1] == '1' ? "First" : "Second") +
+                    " document\"><h2>" + htmlName(path) + "</h2>\n";
+  if (!shown.readable) {
+    out += "<p class=\"note warn\">The document could not be read again for this page.</p></section>\n";
+    writer.write(out);
+    return;
+  }
+  if (!shown.utf8) out += "<p class=\"note\">&nbsp;Not UTF-8: shown as Windows-1252 (Western European).</p>\n";
+  if (shown.fileSize > shown.bytes.size()) {
+    out += "<p class=\"note warn\">&nbsp;Only the first " + sizeText(shown.bytes.size()) + " of " +
+           sizeText(shown.fileSize) + " are shown and searched for shared passages.</p>\n";
+  }
+  out += "<pre class=\"text\" tabindex=\"0\">";
+  size_t at = 0;
+  for (size_t k = 0; k < passages.size(); ++k) {
+    const TPassage& passage = passages[k];
+    appendHtmlText(out, shown.bytes, at, passage.begin, shown.utf8);
+    out += std::string("<mark id=\"") + side + "-" + std::to_string(k) + "\" class=\"c" +
+           std::to_string(passage.colour % 8) + "\"";
+    if (passage.counterpart >= 0) {
+      out += std::string(" tabindex=\"0\" data-to=\"") + otherSide + "-" + std::to_string(passage.counterpart) +
+             "\" title=\"Shared passage: click or press Enter to see it in the other document\"";
+    }
+    out += ">";
+    appendHtmlText(out, shown.bytes, passage.begin, passage.end, shown.utf8);
+    out += "</mark>";
+    at = passage.end;
+    if (out.size() >= 65536) {
+      writer.write(out);
+      out.clear();
+    }
+  }
+  appendHtmlText(out, shown.bytes, at, shown.bytes.size(), shown.utf8);
+  out += "</pre></section>\n";
+  writer.write(out);
+}
+
+bool writePage(const std::string& path, const TPairResult& pair, const std::string& firstPath,
+               const std::string& secondPath, const TShownDocument& first, const TShownDocument& second,
+               const TPassagePair& passages) {
+  TTextWriter writer;
+  if (!writer.open(path)) return false;
+  const std::string names = htmlName(firstPath) + " and " + htmlName(secondPath);
+  std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+                     fractionText(pair.similarity) + " " + names + "</title>\n<style>" + kPageStyle +
+                     "</style>\n</head>\n<body>\n<header>\n<a href=\"index.html\">&larr; All pairs</a>\n<h1>" + names +
+                     "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" + fractionText(pair.similarity) +
+                     "</dd></div>\n<div><dt>Shared chunks</dt><dd>" + std::to_string(pair.common) +
+                     "</dd></div>\n<div><dt>Chunks, first</dt><dd>" + std::to_string(pair.chunks1) +
+                     "</dd></div>\n<div><dt>Chunks, second</dt><dd>" + std::to_string(pair.chunks2) +
+                     "</dd></div>\n<div><dt>Shared passages</dt><dd>" + std::to_string(passages.first.size()) +
+                     "</dd></div>\n</dl>\n<p class=\"note\">Passages of the same colour hold the same wording. "
+                     "Click a passage, or press Tab to reach it and Enter, to scroll the other document to "
+                     "it.</p>\n</header>\n<main>\n";
+  writer.write(head);
+  writeSide(writer, "d1", "d2", firstPath, first, passages.first);
+  writeSide(writer, "d2", "d1", secondPath, second, passages.second);
+  writer.write(std::string("</main>\n<script>") + kPageScript + "</script>\n</body>\n</html>\n");
+  return writer.close();
+}
+
+const char* const kIndexStyle =
+    ":root{color-scheme:light}"
+    "body{margin:0;padding:20px 28px;font:15px/1.45 system-ui,-apple-system,'Segoe UI',Roboto,sans-serif;"
+    "color:#1d2330;background:#eef0f4}"
+    "h1{font-size:22px;margin:0 0 4px}p{margin:4px 0 14px;color:#5b6475}"
+    "table{border-collapse:collapse;background:#fff;border:1px solid #d5d9e1;width:100%}"
+    "th,td{padding:6px 10px;border-bottom:1px solid #e6e8ee;text-align:left;vertical-align:middle}"
+    "th{background:#f7f8fa;font-size:13px}"
+    "th button{font:inherit;font-weight:650;border:0;background:none;padding:2px 0;cursor:pointer;color:inherit}"
+    "th button:focus{outline:2px solid #1a56db}"
+    "td.n{text-align:right;font-variant-numeric:tabular-nums}"
+    "td.doc{overflow-wrap:anywhere}"
+    ".bar{display:inline-block;vertical-align:middle;width:120px;height:10px;background:#e6e8ee;border-radius:5px;"
+    "margin-right:8px;overflow:hidden}"
+    ".bar span{display:block;height:100%;background:#d9480f}"
+    "tr:hover td{background:#fafbfc}"
+    "a{color:#1a56db}";
+
+const char* const kIndexScript =
+    "(function(){var body=document.querySelector('tbody');"
+    "document.querySelectorAll('th button').forEach(function(b,col){b.addEventListener('click',function(){"
+    "var th=b.parentNode,down=th.getAttribute('aria-sort')!=='descending';"
+    "document.querySelectorAll('th').forEach(function(h){h.removeAttribute('aria-sort')});"
+    "th.setAttribute('aria-sort',down?'descending':'ascending');"
+    "var rows=Array.prototype.slice.call(body.rows);"
+    "rows.sort(function(x,y){var a=x.cells[col].getAttribute('data-v'),c=y.cells[col].getAttribute('data-v');"
+    "var r=th.hasAttribute('data-num')?a-c:(a<c?-1:a>c?1:0);"
+    "if(r===0)r=x.getAttribute('data-i')-y.getAttribute('data-i');else if(down)r=-r;return r;});"
+    "rows.forEach(function(r){body.appendChild(r)});});});})();";
+
+std::string attributeText(std::string_view text) { return htmlName(text); }
+
+struct TIndexRow {
+  size_t pair;
+  std::string page;  // empty without a page
+};
+
+bool writeIndex(const std::string& path, const TFiles& files, const std::vector<TPairResult>& pairs,
+                const std::vector<TIndexRow>& rows, int32_t minSimilarity) {
+  TTextWriter writer;
+  if (!writer.open(path)) return false;
+  size_t withoutPage = 0;
+  for (const TIndexRow& row : rows) withoutPage += row.page.empty() ? 1 : 0;
+  std::string out = std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
+                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                    "<title>Compared pairs</title>\n<style>" + kIndexStyle + "</style>\n</head>\n<body>\n<main>\n"
+                    "<h1>Compared pairs, most similar first</h1>\n<p>" + std::to_string(rows.size()) +
+                    " pairs. " + std::to_string(withoutPage) + " pairs with a similarity below " +
+                    fractionText(minSimilarity) +
+                    " have no page. Click a column heading to sort by it.</p>\n<table>\n<thead><tr>"
+                    "<th data-num aria-sort=\"descending\"><button type=\"button\">Rank</button></th>"
+                    "<th><button type=\"button\">First document</button></th>"
+                    "<th><button type=\"button\">Second document</button></th>"
+                    "<th data-num><button type=\"button\">Chunks, first</button></th>"
+                    "<th data-num><button type=\"button\">Chunks, second</button></th>"
+                    "<th data-num><button type=\"button\">Shared chunks</button></th>"
+                    "<th data-num><button type=\"button\">Similarity</button></th>"
+                    "<th>Page</th></tr></thead>\n<tbody>\n";
+  for (size_t rank = 0; rank < rows.size(); ++rank) {
+    const TPairResult& pair = pairs[rows[rank].pair];
+    const std::string first = attributeText(files.document(pair.first)->givenPath());
+    const std::string second = attributeText(files.document(pair.second)->givenPath());
+    const std::string fraction = fractionText(pair.similarity);
+    out += "<tr data-i=\"" + std::to_string(rank) + "\"><td class=\"n\" data-v=\"" + std::to_string(rank + 1) + "\">" +
+           std::to_string(rank + 1) + "</td><td class=\"doc\" data-v=\"" + first + "\">" + first +
+           "</td><td class=\"doc\" data-v=\"" + second + "\">" + second + "</td><td class=\"n\" data-v=\"" +
+           std::to_string(pair.chunks1) + "\">" + std::to_string(pair.chunks1) + "</td><td class=\"n\" data-v=\"" +
+           std::to_string(pair.chunks2) + "\">" + std::to_string(pair.chunks2) + "</td><td class=\"n\" data-v=\"" +
+           std::to_string(pair.common) + "\">" + std::to_string(pair.common) + "</td><td data-v=\"" +
+           std::to_string(pair.similarity) + "\"><span class=\"bar\" aria-hidden=\"true\"><span style=\"width:" +
+           std::to_string(pair.similarity / 100) + "." + std::to_string(pair.similarity % 100 / 10) +
+           "%\"></span></span>" + fraction + "</td><td>";
+    if (!rows[rank].page.empty()) out += "<a href=\"" + rows[rank].page + "\">Side by side</a>";
+    out += "</td></tr>\n";
+    if (out.size() >= 65536) {
+      writer.write(out);
+      out.clear();
+    }
+  }
+  out += std::string("</tbody>\n</table>\n</main>\n<script>") + kIndexScript + "</script>\n</body>\n</html>\n";
+  writer.write(out);
+  return writer.close();
+}
+
+std::string fileNameOf(const std::string& path) {
+  const size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool writeHtml(const TConfig& config, const TFiles& files, const TPreProcDoc& preProc,
+               const std::vector<TPairResult>& pairs, const std::vector<size_t>& order) {
+  const TNormalise normalise = normaliserFor(preProc);
+  std::vector<std::string> pages(pairs.size());
+  bool result = true;
+  bool folderMissing = false;
+  // Pairs come grouped by their first document: it is read and prepared once per group.
+  auto first = std::make_unique<TShownDocument>();
+  auto second = std::make_unique<TShownDocument>();
+  for (size_t i = 0; i < pairs.size() && !folderMissing; ++i) {
+    const TPairResult& pair = pairs[i];
+    if (pair.similarity < config.htmlMinSimilarity) continue;
+    const TDocument& one = *files.document(pair.first);
+    const TDocument& two = *files.document(pair.second);
+    if (first->index != pair.first) {
+      loadShown(one, normalise, *first);
+      first->index = pair.first;
+    }
+    loadShown(two, normalise, *second);
+    second->index = pair.second;
+    const TPassagePair passages =
+        findPassages(first->match, first->bytes, second->match, second->bytes, config.gramsSize);
+    const std::string path = claimOutput(joinPath(config.htmlReport, pageName(pair)));
+    if (writePage(path, pair, one.givenPath(), two.givenPath(), *first, *second, passages)) {
+      pages[i] = fileNameOf(path);
+      continue;
+    }
+    logWarning("warning_html_not_written", path);
+    result = false;
+    // Without the folder no page can be written: one warning is enough.
+    folderMissing = !pathExists(config.htmlReport);
+  }
+  std::vector<TIndexRow> rows;
+  rows.reserve(order.size());
+  for (size_t index : order) rows.push_back(TIndexRow{index, pages[index]});
+  const std::string index = claimOutput(joinPath(config.htmlReport, "index.html"));
+  if (!writeIndex(index, files, pairs, rows, config.htmlMinSimilarity)) {
+    if (!folderMissing) logWarning("warning_html_not_written", index);
+    return false;
+  }
+  return result;
+}
+
+}  // namespace
+
+bool writeReadableResults(const TConfig& config, const TFiles& files, const TPreProcDoc& preProc,
+                          const std::vector<TPairResult>& pairs) {
+  if (config.summaryFile.empty() && config.htmlReport.empty()) return true;
+  const std::vector<size_t> order = rankedPairs(pairs);
+  bool result = true;
+  if (!config.summaryFile.empty()) result = writeSummary(config.summaryFile, files, pairs, order) && result;
+  if (!config.htmlReport.empty()) result = writeHtml(config, files, preProc, pairs, order) && result;
+  return result;
 }

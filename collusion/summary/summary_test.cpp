@@ -1,0 +1,225 @@
+// Tests of the readable results: CSV fields and ranking, HTML text, passages on the authors' bytes,
+// and the files written for a small study.
+#include "summary/summary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "run_context.h"
+#include "summary/csv.h"
+#include "summary/html.h"
+#include "summary/passages.h"
+#include "temp_dir.h"
+
+namespace {
+
+TEST(Csv, QuotesOnlyWhatNeedsIt) {
+  struct Case { std::string in; std::string want; };
+  const Case cases[] = {
+      {"essays/a.txt", "essays/a.txt"},
+      {"a,b.txt", "\"a,b.txt\""},
+      {"say \"hi\".txt", "\"say \"\"hi\"\".txt\""},
+      {"cr\rname", "\"cr\rname\""},
+      {"lf\nname", "\"lf\nname\""},
+      {"caf\xE9.txt", "caf\xE9.txt"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(csvField(c.in), c.want);
+  }
+}
+
+TEST(Csv, RanksBySimilarityThenSharedChunksKeepingPairOrder) {
+  const std::vector<TPairResult> pairs = {
+      {0, 1, 10, 10, 2, 1000}, {0, 2, 10, 10, 5, 2899}, {1, 2, 10, 10, 3, 1000}, {0, 3, 10, 10, 2, 1000},
+      {1, 3, 10, 10, 0, 0},
+  };
+  EXPECT_EQ(rankedPairs(pairs), (std::vector<size_t>{1, 2, 0, 3, 4}));
+  EXPECT_EQ(csvRow(pairs[1], "a,1", "b"), "\"a,1\",b,10,10,5,0.2899\n");
+}
+
+TEST(Html, FractionsHaveFourDigits) {
+  const std::pair<int32_t, const char*> cases[] = {{2899, "0.2899"}, {5, "0.0005"}, {10000, "1.0000"}, {0, "0.0000"}};
+  for (const auto& [value, want] : cases) EXPECT_EQ(fractionText(value), want);
+}
+
+TEST(Html, TextIsEscapedDecodedAndReadable) {
+  struct Case { std::string in; bool utf8; std::string want; };
+  const Case cases[] = {
+      {"a<b & \"c\" 'd'>", true, "a&lt;b &amp; &quot;c&quot; &#39;d&#39;&gt;"},
+      {"one\r\ntwo\rthree\n", true, "one\ntwo\nthree\n"},
+      {std::string("nul\0!", 5), true, "nul\xE2\x90\x80!"},
+      {"caf\xC3\xA9", true, "caf\xC3\xA9"},
+      {"caf\xE9 \x80 \x81", false, "caf\xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::string out;
+    appendHtmlText(out, c.in, 0, c.in.size(), c.utf8);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+TEST(Html, Utf8IsCheckedStrictly) {
+  EXPECT_TRUE(isValidUtf8("plain \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"));
+  for (const char* bad : {"\xE9t\xE9", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"}) {
+    EXPECT_FALSE(isValidUtf8(bad)) << bad;
+  }
+}
+
+// Lower-cases and turns "," and "." into blanks, keeping origins, as a small preprocessing would.
+std::string fakeNormalise(std::string_view text, std::vector<uint32_t>* origins) {
+  std::string out = " ";
+  origins->assign(1, 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ',' || c == '.') c = ' ';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    out += c;
+    origins->push_back(static_cast<uint32_t>(i));
+  }
+  out += ' ';
+  origins->push_back(static_cast<uint32_t>(text.size()));
+  return out;
+}
+
+std::vector<std::string> marked(std::string_view bytes, const std::vector<TPassage>& passages) {
+  std::vector<std::string> texts;
+  for (const TPassage& p : passages) texts.emplace_back(bytes.substr(p.begin, p.end - p.begin));
+  return texts;
+}
+
+TEST(Passages, LandOnTheAuthorsWholeWordsOnBothSidesWithMatchingColours) {
+  const std::string one = "Intro words here.\r\nThe Quick brown fox, jumps over. End x y z and the lazy dog.";
+  const std::string two = "Other start: the quick Brown fox jumps OVER; then the lazy dog sleeps.";
+  TMatchText a, b;
+  prepareMatchText(one, fakeNormalise, a);
+  prepareMatchText(two, fakeNormalise, b);
+  const TPassagePair passages = findPassages(a, one, b, two, 3);
+  EXPECT_EQ(marked(one, passages.first), (std::vector<std::string>{"The Quick brown fox, jumps", "the lazy dog."}));
+  // "OVER;" keeps its ";" (not removed here), so on both sides the run ends at "jumps".
+  EXPECT_EQ(marked(two, passages.second), (std::vector<std::string>{"the quick Brown fox jumps", "the lazy dog"}));
+  ASSERT_EQ(passages.second.size(), 2u);
+  EXPECT_EQ(passages.first[0].counterpart, 0);
+  EXPECT_EQ(passages.first[1].counterpart, 1);
+  EXPECT_EQ(passages.second[1].counterpart, 1);
+  EXPECT_EQ(passages.second[1].colour, passages.first[1].colour);
+  EXPECT_NE(passages.first[0].colour, passages.first[1].colour);
+}
+
+TEST(Passages, ShortTextsAndNoSharedWords) {
+  TMatchText a, b, c;
+  prepareMatchText("alpha beta", fakeNormalise, a);
+  prepareMatchText("x alpha beta", fakeNormalise, b);
+  prepareMatchText("gamma delta epsilon", fakeNormalise, c);
+  // Fewer words than a chunk: the one chunk of all words, as extraction makes it.
+  EXPECT_EQ(findPassages(a, "alpha beta", b, "x alpha beta", 3).first.size(), 0u);
+  EXPECT_EQ(findPassages(a, "alpha beta", a, "alpha beta", 3).first.size(), 1u);
+  EXPECT_TRUE(findPassages(a, "alpha beta", c, "gamma delta epsilon", 2).second.empty());
+}
+
+TEST(Passages, ReadingTextDropsOnlyCrBeforeLf) {
+  std::vector<uint32_t> offsets;
+  EXPECT_EQ(readingText("a\r\nb\rc", offsets), "a\nb\rc\n");
+  EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 2, 3, 4, 5, 6}));
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A small study with planted passages; TX_READABLE_OUT names a folder to keep its output in, for
+// the browser checks.
+class ReadableResults : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* keep = std::getenv("TX_READABLE_OUT");
+    out = keep != nullptr && *keep != '\0' ? std::string(keep) : temp.str();
+    std::filesystem::create_directories(out + "/html");
+    temp.write("lists.txt", "[start punctuation]\n,\n.\n;\n:\n!\n?\n[stop punctuation]\n[start stopWords]\nthe\na\n"
+                            "[stop stopWords]\n");
+    temp.write("a, \"q\" <1>.txt",
+               "Rivers & Trade\r\n\r\nRivers carried goods long before roads did. Along the Nile, farmers "
+               "moved grain to markets on boats that followed the annual flood.\r\nMerchants learned to read the "
+               "water like a ledger.\r\n");
+    temp.write("b.txt",
+               "Essay on rivers\n\nIn my view, ALONG THE NILE FARMERS MOVED GRAIN TO MARKETS ON BOATS, which "
+               "shows how much depended on water. Later, merchants learned to read the water like a ledger!\n");
+    temp.write("c.txt", "Caf\xE9 notes: nothing in common with the others at all, only a few \xE9 words.\r");
+  }
+
+  std::string out;
+  TempDir temp;
+};
+
+TEST_F(ReadableResults, WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides) {
+  RunContext context({{"gramsSize", "3"}, {"removePontuation", "1"}, {"lowerCase", "1"},
+                      {"removeStopWords", "1"}, {"isToshowWarning", "1"},
+                      {"languageFileName", temp.file("lists.txt").c_str()},
+                      {"summaryFile", (out + "/summary.csv").c_str()}, {"htmlReport", (out + "/html").c_str()},
+                      {"file1", temp.file("a, \"q\" <1>.txt").c_str()}, {"file2", temp.file("b.txt").c_str()},
+                      {"file3", temp.file("c.txt").c_str()}});
+  TFiles files;
+  ASSERT_EQ(files.addFiles(context.store), 3);
+  ASSERT_EQ(files.loadFiles(), 3);
+  TPreProcDoc preProc;
+  preProc.configure(context.environment->config);
+  const std::vector<TPairResult> pairs = {{0, 1, 40, 30, 12, 2105}, {0, 2, 40, 12, 0, 0}, {1, 2, 30, 12, 0, 0}};
+  ASSERT_TRUE(writeReadableResults(context.environment->config, files, preProc, pairs));
+  EXPECT_TRUE(context.entries().empty());
+
+  const std::string csv = readAll(out + "/summary.csv");
+  const std::string a = csvField(files.document(0)->givenPath());
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "document1,document2,chunks1,chunks2,common,similarity\r\n");
+  EXPECT_NE(csv.find("\r\n" + a + "," + files.document(1)->givenPath() + ",40,30,12,0.2105\r\n"), std::string::npos);
+
+  const std::string index = readAll(out + "/html/index.html");
+  EXPECT_NE(index.find("<a href=\"pair-1-2.html\">"), std::string::npos);
+  EXPECT_NE(index.find("2 pairs with a similarity below 0.0500 have no page"), std::string::npos);
+  EXPECT_NE(index.find("a, &quot;q&quot; &lt;1&gt;.txt"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(out + "/html/pair-1-3.html"));
+
+  const std::string page = readAll(out + "/html/pair-1-2.html");
+  EXPECT_EQ(page.find("\n"), page.find("\r\n") + 1);
+  const std::regex mark("<mark id=\"(d[12])-(\\d+)\" class=\"(c\\d)\"[^>]*>([^<]*)</mark>");
+  std::vector<std::string> marks;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), mark); it != std::sregex_iterator(); ++it) {
+    marks.push_back((*it)[1].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
+  }
+  EXPECT_EQ(marks, (std::vector<std::string>{
+                       "d1 c0 Along the Nile, farmers moved grain to markets on boats",
+                       "d1 c1 Merchants learned to read the water like a ledger.",
+                       "d2 c0 ALONG THE NILE FARMERS MOVED GRAIN TO MARKETS ON BOATS,",
+                       "d2 c1 merchants learned to read the water like a ledger!",
+                   }));
+  EXPECT_NE(page.find("Rivers &amp; Trade"), std::string::npos);
+}
+
+TEST_F(ReadableResults, MissingFoldersWarnAndFailWithoutLosingTheOtherOutput) {
+  RunContext context({{"isToshowWarning", "1"}, {"summaryFile", temp.file("no/summary.csv").c_str()},
+                      {"htmlReport", temp.file("html").c_str()}, {"file1", temp.file("b.txt").c_str()},
+                      {"file2", temp.file("c.txt").c_str()}});
+  std::filesystem::create_directories(temp.file("html"));
+  TFiles files;
+  ASSERT_EQ(files.addFiles(context.store), 2);
+  ASSERT_EQ(files.loadFiles(), 2);
+  TPreProcDoc preProc;
+  preProc.configure(context.environment->config);
+  const std::vector<TPairResult> pairs = {{0, 1, 20, 10, 0, 0}};
+  EXPECT_FALSE(writeReadableResults(context.environment->config, files, preProc, pairs));
+  EXPECT_EQ(context.entries(), (std::vector<std::string>{"3 warning_summary_not_written " + temp.file("no/summary.csv")}));
+  EXPECT_TRUE(std::filesystem::exists(temp.file("html/index.html")));
+
+  RunContext second({{"isToshowWarning", "1"}, {"htmlReport", temp.file("none").c_str()},
+                     {"htmlMinSimilarity", "0"}});
+  EXPECT_FALSE(writeReadableResults(second.environment->config, files, preProc, pairs));
+  ASSERT_EQ(second.entries().size(), 1u);
+  EXPECT_EQ(second.entries()[0].rfind("3 warning_html_not_written " + temp.file("none"), 0), 0u);
+}
+
+}  // namespace
