@@ -1,7 +1,13 @@
 // Normalising every document's text before its chunks are extracted.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "config/config.h"
 #include "documents/files.h"
@@ -14,25 +20,46 @@ class TPreProc {
   virtual int preProcessAll(TFiles& files) = 0;
 };
 
+// The stop words by text, each with the list positions (passes) that remove it, ascending. The
+// one-pass removal is usable only when no stop word holds a blank.
+struct TStopWordIndex {
+  std::unordered_map<std::string_view, std::vector<int32_t>> passes;
+  bool usable = true;
+};
+
 class TPreProcDoc : public TPreProc {
  public:
   // Copies the four switches and loads the lists file (a missing one leaves the lists empty).
   void configure(const TConfig& config) override;
-  // Rewrites every document's text; the number of documents in the set.
+  // Rewrites every document's text on the threads the configuration allows; the number of
+  // documents in the set. The log's entries come in document order whatever the threads.
   int preProcessAll(TFiles& files) override;
+  // The text preProcessAll sets for a document whose text is original, padding blanks included.
+  // With origins, also the offset in original of every result byte: a blank that replaced an
+  // occurrence has its first byte's, the padding blanks 0 and original.size(). Safe on several
+  // threads at once.
+  std::string normalise(std::string_view original, std::vector<uint32_t>* origins) const;
 
-  // The steps, each changing the working text in place, in linear time.
-  void stripPunctuation(std::string& text) const;
-  void stripNumbers(std::string& text) const;
+  // The steps, each changing the working text in place, in linear time whatever the lists' lengths
+  // (punctuation entries are few; their passes stay one per entry). With origins, the byte origins
+  // are kept in step.
+  void stripPunctuation(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
+  void stripNumbers(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
   void lowerText(std::string& text) const;
-  void stripStopWords(std::string& text) const;
+  void stripStopWords(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
   // Turns line breaks, tabs and CRs into blanks and runs of blanks into one; no step calls it.
   bool collapseBlanks(std::string& text) const;
 
-  TLanguageLists& getLists() { return lists; }
+  // The caller may change the lists through it.
+  TLanguageLists& getLists();
 
  private:
+  std::shared_ptr<const TStopWordIndex> stopWords() const;
+
   TLanguageLists lists;
+  mutable std::mutex indexLock;
+  mutable std::shared_ptr<const TStopWordIndex> stopWordIndex;
+  int threadCount = 0;
   bool removePunctuationFlag = false;
   bool removeStopWordsFlag = false;
   bool removeNumbersFlag = false;

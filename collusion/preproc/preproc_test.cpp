@@ -307,3 +307,81 @@ TEST(PreProcSteps, LargeTextWithManyMatches) {
   const size_t units = 250000;
   EXPECT_EQ(preprocessed(*stage, repeat(unit, units)), " " + repeat(unitWant, units) + " ");
 }
+
+// Long lists of blank-free words, repeated and overlapping words among them, so that one word's
+// removal makes the next word's occurrence: the one-pass removal against the list's passes.
+TEST(PreProcSteps, OnePassStopWordsMatchTheListsPasses) {
+  const std::vector<std::string> words = {"a", "b", "ab", "ba", "a,", "A", "\ta", "1", "a\tb"};
+  const std::vector<std::string> pieces = {"a", "b", " ", " ", " ", "a ", "b ", ",", "\t", "\r", "A", "1"};
+  std::mt19937 random(20261215);
+  TempDir dir;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> stopWords;
+    const size_t length = 1 + random() % (round % 3 == 0 ? 40 : 6);
+    for (size_t i = 0; i < length; ++i) stopWords.push_back(words[random() % words.size()]);
+    TPreProcDoc stage;
+    ASSERT_TRUE(stage.getLists().load(dir.write("lists.txt", listsFile(stopWords, {}))));
+    for (int i = 0; i < 40; ++i) {
+      const std::string text = randomText(random, pieces, 30);
+      SCOPED_TRACE(testing::PrintToString(text) + " stop words " + testing::PrintToString(stopWords));
+      std::string got = text;
+      stage.stripStopWords(got);
+      ASSERT_EQ(got, reference::stripStopWords(text, stopWords));
+    }
+  }
+  struct Case { std::vector<std::string> stopWords; std::string text, want; };
+  const Case cases[] = {
+      {{"a"}, " a a a a ", " a a "},
+      {{"a", "a"}, " a a a a ", " a "},  // each pass takes every other one
+      {{"a", "b"}, " a b a b ", " b "},
+      {{"b", "a"}, " a b a b ", " a "},
+      {{"b", "a", "b"}, " a b a b ", " a "},
+  };
+  for (const Case& c : cases) {
+    TPreProcDoc stage;
+    ASSERT_TRUE(stage.getLists().load(dir.write("lists.txt", listsFile(c.stopWords, {}))));
+    std::string text = c.text;
+    stage.stripStopWords(text);
+    EXPECT_EQ(text, c.want) << testing::PrintToString(c.stopWords);
+    EXPECT_EQ(text, reference::stripStopWords(c.text, c.stopWords));
+  }
+}
+
+// normalise gives preProcessAll's text, and each result byte's origin: non-blank bytes are their
+// original byte (up to lower-casing) and origins never go back.
+TEST(PreProcDoc, NormaliseTracesEveryByteToItsOrigin) {
+  const std::vector<std::string> punctuationPool = {",", ".", ",.", ". ", " ,", "a", "1"};
+  const std::vector<std::string> stopWordPool = {"a", "b", "ab", "a b", "1"};
+  const std::vector<std::string> pieces = {"a", "b", "B", " ", " ", ",", ".", "1", "\n", "\t", "A"};
+  std::mt19937 random(7);
+  TempDir dir;
+  for (int round = 0; round < 200; ++round) {
+    const Switches on{random() % 2 == 0, random() % 2 == 0, random() % 2 == 0, random() % 4 != 0};
+    const std::string lists =
+        dir.write("lists.txt", listsFile(randomList(random, stopWordPool), randomList(random, punctuationPool)));
+    auto stage = configuredStage(lists, on);
+    for (int i = 0; i < 20; ++i) {
+      const std::string original = randomText(random, pieces, 30);
+      SCOPED_TRACE(testing::PrintToString(original));
+      std::vector<uint32_t> origins;
+      const std::string result = stage->normalise(original, &origins);
+      ASSERT_EQ(result, stage->normalise(original, nullptr));
+      if (!original.empty()) {
+        ASSERT_EQ(result, preprocessed(*stage, original));
+      }
+      ASSERT_EQ(origins.size(), result.size());
+      ASSERT_FALSE(result.empty());
+      EXPECT_EQ(origins.front(), 0u);
+      for (size_t k = 0; k < result.size(); ++k) {
+        if (k > 0) {
+          ASSERT_LE(origins[k - 1], origins[k]) << k;
+        }
+        if (result[k] == ' ') continue;
+        ASSERT_LT(origins[k], original.size());
+        char want = original[origins[k]];
+        if (on.lowerCase && want >= 'A' && want <= 'Z') want = static_cast<char>(want - 'A' + 'a');
+        ASSERT_EQ(result[k], want) << k;
+      }
+    }
+  }
+}
