@@ -13,3 +13,6 @@ ensure_packages() {
 
 # What the native build and its tests need.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest)
+
+# What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need.
+I686_PACKAGES=(g++-multilib qemu-user)

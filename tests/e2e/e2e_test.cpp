@@ -1,6 +1,7 @@
 // Runs the real program on each study folder and compares every file it leaves with the expected
-// bytes. TX_PROGRAM (a command prefix) selects another build, e.g. the Windows one under Wine;
-// TX_E2E_UPDATE=1 writes the actual outputs as expected files, to be checked by hand.
+// bytes. TX_PROGRAM (a command prefix) selects another build, e.g. the Windows one under Wine or
+// the 32-bit Linux one under qemu-i386; TX_E2E_UPDATE=1 writes the actual outputs as expected
+// files, to be checked by hand.
 //
 // A study folder holds:
 //   input/     copied into a fresh working folder, where the program runs

@@ -1,0 +1,12 @@
+# 32-bit Linux build of the native sources (the deliverable's width), static so that qemu-i386 runs
+# it without any i386 libraries installed; ctest runs its programs through qemu-i386.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER gcc)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_C_FLAGS_INIT -m32)
+set(CMAKE_CXX_FLAGS_INIT -m32)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")
+# binfmt_misc is not relied upon: every 32-bit program is started through the emulator explicitly.
+find_program(TX_QEMU_I386 qemu-i386 REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TX_QEMU_I386})
