@@ -1,25 +1,23 @@
 // Text file reading and writing with the text-mode conversion done here, byte-identical on every platform.
 #include "base/textfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
-#include <vector>
+#include <cstdint>
+#include <limits>
+
+#include "base/fileio.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
-
-bool isRegularFile(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The size of an open file when the system knows it; 0 otherwise. -1 for a directory.
-long long openFileSize(std::FILE* file) {
-  struct stat status {};
-  if (::fstat(fileno(file), &status) != 0) return 0;
-  if (S_ISDIR(status.st_mode)) return -1;
-  return S_ISREG(status.st_mode) ? static_cast<long long>(status.st_size) : 0;
-}
 
 // Drops every CR that directly precedes an LF and makes the text end in "\n" unless it is empty.
 void toLineText(std::string& text) {
@@ -33,38 +31,128 @@ void toLineText(std::string& text) {
   if (!text.empty() && text.back() != '\n') text.push_back('\n');
 }
 
+// What one text may hold here: half the address space leaves room for the work done on it, and
+// keeps a 32-bit process from taking a cut-off read for the whole file.
+uint64_t largestText() {
+  const uint64_t limit = std::numeric_limits<size_t>::max() / 2;
+  return limit < static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? limit
+                                                                            : static_cast<uint64_t>(INT64_MAX);
+}
+
+TReadStatus statusOfOpenError(int error) {
+  return error == ENOENT || error == ENOTDIR ? TReadStatus::missing : TReadStatus::notReadable;
+}
+
+// Opens a regular file for reading; a FIFO is opened without waiting for a writer, then refused.
+std::FILE* openRegular(const std::string& path, TReadStatus& status, uint64_t& size) {
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) {
+    status = errno == EOVERFLOW ? TReadStatus::tooLarge : statusOfOpenError(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(before.st_mode)) {
+    status = TReadStatus::notRegular;
+    return nullptr;
+  }
+#ifdef _WIN32
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    status = statusOfOpenError(errno);
+    return nullptr;
+  }
+#else
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    status = statusOfOpenError(errno);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(descriptor, "rb");
+  if (file == nullptr) {
+    ::close(descriptor);
+    status = TReadStatus::notReadable;
+    return nullptr;
+  }
+#endif
+  // The name may have been replaced since the first look.
+  struct stat opened {};
+  if (::fstat(fileno(file), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    std::fclose(file);
+    status = TReadStatus::notRegular;
+    return nullptr;
+  }
+  size = static_cast<uint64_t>(opened.st_size);
+  status = TReadStatus::read;
+  return file;
+}
+
+// Reads the whole stream into text, sized once from the file size; a file that grew while read is
+// read to its end, one that shrank gives what it holds.
+TReadStatus readAll(std::FILE* file, uint64_t size, std::string& text) {
+  const uint64_t limit = largestText();
+  if (size > limit) return TReadStatus::tooLarge;
+  text.resize(static_cast<size_t>(size));
+  const size_t got = size == 0 ? 0 : std::fread(text.data(), 1, text.size(), file);
+  if (got < text.size()) {
+    if (std::ferror(file)) return TReadStatus::notReadable;
+    text.resize(got);
+    return TReadStatus::read;
+  }
+  char more[1 << 14];
+  for (;;) {
+    const size_t extra = std::fread(more, 1, sizeof more, file);
+    if (extra == 0) break;
+    if (text.size() + extra > limit) return TReadStatus::tooLarge;
+    text.append(more, extra);
+  }
+  return std::ferror(file) ? TReadStatus::notReadable : TReadStatus::read;
+}
+
 }  // namespace
 
-bool readTextFileIfPresent(const std::string& path, std::string& text) {
+TReadStatus readTextFileWithStatus(const std::string& path, std::string& text) {
   text.clear();
-  if (path.empty()) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  // Windows refuses to open a directory as a file; make every platform behave the same.
-  const long long size = openFileSize(file);
-  if (size < 0) {
-    std::fclose(file);
-    return false;
-  }
-  // One allocation for a document of hundreds of megabytes instead of a doubling series.
-  if (static_cast<unsigned long long>(size) < text.max_size()) text.reserve(static_cast<size_t>(size) + 1);
-  std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-    text.append(buffer.data(), got);
-    // A read error ends the reading; what was read up to then is kept.
-    if (got < buffer.size()) break;
-  }
+  if (path.empty()) return TReadStatus::missing;
+  TReadStatus status = TReadStatus::read;
+  uint64_t size = 0;
+  std::FILE* file = openRegular(path, status, size);
+  if (file == nullptr) return status;
+  status = readAll(file, size, text);
   std::fclose(file);
+  if (status != TReadStatus::read) {
+    std::string().swap(text);
+    return status;
+  }
   toLineText(text);
-  return true;
+  return status;
+}
+
+bool readTextFileIfPresent(const std::string& path, std::string& text) {
+  return readTextFileWithStatus(path, text) == TReadStatus::read;
 }
 
 std::string readTextFile(const std::string& path) {
   std::string text;
   if (path.empty()) return text;
-  if (!readTextFileIfPresent(path, text)) throw CmtException("file_not_exists: " + path);
-  return text;
+  switch (readTextFileWithStatus(path, text)) {
+    case TReadStatus::read:
+      return text;
+    case TReadStatus::missing:
+      throw CmtException("file_not_exists: " + path);
+    case TReadStatus::notReadable:
+      throw CmtException("file_not_readable: " + path);
+    case TReadStatus::notRegular:
+      throw CmtException("file_not_regular: " + path);
+    case TReadStatus::tooLarge:
+      break;
+  }
+  throw CmtException("file_too_large: " + path);
+}
+
+void toSettingsText(std::string& text) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  for (char& c : text) {
+    if (c == '\r') c = '\n';
+  }
 }
 
 bool pathExists(const std::string& path) {
@@ -72,6 +160,46 @@ bool pathExists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
 }
+
+namespace {
+
+// Data is kept until this much is waiting, so that a writer makes few system calls and a small
+// file costs only what it holds.
+constexpr size_t kWriteChunk = 1 << 18;
+
+std::atomic<unsigned long> temporaryNumber{0};
+
+unsigned long processNumber() {
+#ifdef _WIN32
+  return static_cast<unsigned long>(_getpid());
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// A name in the folder of path that no other writer of this or another run uses at the same time;
+// short, so that a final name near the system's limit still gets one.
+std::string temporaryPathFor(const std::string& path) {
+#ifdef _WIN32
+  const size_t slash = path.find_last_of("/\\");
+#else
+  const size_t slash = path.find_last_of('/');
+#endif
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return folder + "~tx" + std::to_string(processNumber()) + "-" + std::to_string(++temporaryNumber) + ".tmp";
+}
+
+enum class TTarget { absent, regular, folder, device };
+
+TTarget targetKind(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return TTarget::absent;
+  if (S_ISREG(status.st_mode)) return TTarget::regular;
+  if (S_ISDIR(status.st_mode)) return TTarget::folder;
+  return TTarget::device;
+}
+
+}  // namespace
 
 TTextWriter::~TTextWriter() {
   if (file != nullptr) close();
@@ -81,12 +209,26 @@ bool TTextWriter::open(const std::string& newPath) {
   if (file != nullptr) close();
   failed = false;
   path = newPath;
+  temporaryPath.clear();
+  buffer.clear();
   if (path.empty()) return false;
-  file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  // Vocabulary files of large documents run to hundreds of megabytes in small pieces.
-  std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
-  return true;
+  const TTarget target = targetKind(path);
+  if (target == TTarget::folder) {
+    recordOutputFailure(path);
+    return false;
+  }
+  // A device such as /dev/null is written as it is; renaming onto it would replace the device.
+  if (target != TTarget::device) temporaryPath = temporaryPathFor(path);
+  file = outputFileSystem().open(temporaryPath.empty() ? path : temporaryPath);
+  if (file != nullptr) return true;
+  recordOutputFailure(path);
+  return false;
+}
+
+bool TTextWriter::flushBuffer() {
+  if (!buffer.empty() && !failed && !outputFileSystem().write(file, buffer.data(), buffer.size())) failed = true;
+  buffer.clear();
+  return !failed;
 }
 
 void TTextWriter::write(std::string_view text) {
@@ -95,19 +237,35 @@ void TTextWriter::write(std::string_view text) {
   while (start < text.size()) {
     const size_t lineEnd = text.find('\n', start);
     const size_t stop = lineEnd == std::string_view::npos ? text.size() : lineEnd;
-    const size_t length = stop - start;
-    if (length > 0 && std::fwrite(text.data() + start, 1, length, file) != length) failed = true;
+    if (stop - start >= kWriteChunk) {
+      // A long line goes out as it is rather than through a copy.
+      if (!flushBuffer()) return;
+      if (!outputFileSystem().write(file, text.data() + start, stop - start)) {
+        failed = true;
+        return;
+      }
+    } else {
+      buffer.append(text.data() + start, stop - start);
+    }
+    if (lineEnd != std::string_view::npos) buffer.append("\r\n", 2);
+    if (buffer.size() >= kWriteChunk && !flushBuffer()) return;
     if (lineEnd == std::string_view::npos) break;
-    if (std::fwrite("\r\n", 1, 2, file) != 2) failed = true;
     start = lineEnd + 1;
   }
 }
 
 bool TTextWriter::close() {
   if (file == nullptr) return false;
-  if (std::fflush(file) != 0 || std::ferror(file)) failed = true;
-  if (std::fclose(file) != 0) failed = true;
+  TOutputFileSystem& system = outputFileSystem();
+  flushBuffer();
+  if (!failed && !system.flush(file)) failed = true;
+  if (!system.close(file)) failed = true;
   file = nullptr;
-  if (failed && isRegularFile(path)) std::remove(path.c_str());
+  std::string().swap(buffer);
+  if (!failed && !temporaryPath.empty() && !system.rename(temporaryPath, path)) failed = true;
+  if (failed) {
+    if (!temporaryPath.empty()) system.remove(temporaryPath);
+    recordOutputFailure(path);
+  }
   return !failed;
 }

@@ -16,22 +16,42 @@ class CmtException {
   std::string message;
 };
 
+// Why a file was or was not read.
+enum class TReadStatus {
+  read,
+  missing,      // no such file
+  notReadable,  // exists, but the system refused to open or read it (permissions, I/O error)
+  notRegular,   // a directory, FIFO, device or socket: never opened, so nothing can block
+  tooLarge,     // more bytes than this process can hold as one text
+};
+
 // Whole text of a file by the one line-reading rule: every line ends in "\n" (a last line without
 // one gets it), a CR directly before an LF is dropped, every other byte arrives unchanged.
-// An empty path gives an empty text; a file that cannot be opened raises CmtException with
-// "file_not_exists: " followed by the path.
+// Only regular files are read. text is empty unless the status is read. An empty path is missing.
+TReadStatus readTextFileWithStatus(const std::string& path, std::string& text);
+
+// The same reading; an empty path gives an empty text; a file that cannot be read raises
+// CmtException with "file_not_exists: " followed by the path when it is missing, otherwise
+// "file_not_readable: ", "file_not_regular: " or "file_too_large: ".
 std::string readTextFile(const std::string& path);
 
-// The same reading, but a file that cannot be opened (missing, unreadable, a directory) gives false
-// instead of raising; an empty path gives false too.
+// The same reading, but a file that cannot be read gives false instead of raising; an empty path
+// gives false too.
 bool readTextFileIfPresent(const std::string& path, std::string& text);
+
+// For the settings, catalogue and lists files, after the line rule: a UTF-8 byte-order mark at
+// the start is dropped and a CR not followed by LF ends a line, as editors of any platform write.
+void toSettingsText(std::string& text);
 
 // True when the file system reports a status for the path (file or directory).
 bool pathExists(const std::string& path);
 
 // Writes a text file as the C run time's text mode does on Windows, on every platform: each "\n"
-// reaches the disk as CR LF. Failures of any write or of the close are remembered, so that a full
-// disk is reported by close() instead of leaving a silent partial file.
+// reaches the disk as CR LF. The bytes go to a temporary file in the same folder, renamed onto the
+// final name only when every write and the close succeeded: no output ever exists truncated under
+// its final name, and an earlier file of that name stays whole until it is replaced. A final path
+// that is a device (not a regular file or a folder) is written in place. Every call to the system
+// goes through outputFileSystem(); every failure is passed to recordOutputFailure with the final path.
 class TTextWriter {
  public:
   TTextWriter() = default;
@@ -39,15 +59,19 @@ class TTextWriter {
   TTextWriter& operator=(const TTextWriter&) = delete;
   ~TTextWriter();
 
-  // Creates or truncates the file; false when it cannot be opened (nothing is created then).
+  // False when it cannot be opened (an empty path, a missing folder, a folder of that name).
   bool open(const std::string& path);
   void write(std::string_view text);
-  // True when every write and the close succeeded. On failure a partial regular file is removed,
-  // so that no truncated output is mistaken for a complete one.
+  // True when every write, the close and the rename succeeded. On failure the temporary file is
+  // removed and the final name is left as it was.
   bool close();
 
  private:
+  bool flushBuffer();
+
   std::FILE* file = nullptr;
   std::string path;
+  std::string temporaryPath;  // empty when writing in place
+  std::string buffer;
   bool failed = false;
 };

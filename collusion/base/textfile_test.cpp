@@ -5,10 +5,17 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "base/fileio.h"
 #include "temp_dir.h"
 
 TEST(ReadTextFile, AppliesTheLineReadingRule) {
@@ -54,6 +61,71 @@ TEST(ReadTextFile, KeepsEveryByteOfALargeFile) {
   EXPECT_EQ(readTextFile(dir.write("big.txt", bytes)), want);
 }
 
+TEST(ReadTextFile, ReadsOnlyRegularFilesAndSaysWhyNot) {
+  TempDir dir;
+  std::string text = "left over";
+  EXPECT_EQ(readTextFileWithStatus(dir.file("missing.txt"), text), TReadStatus::missing);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(readTextFileWithStatus(dir.file("missing/below.txt"), text), TReadStatus::missing);
+  EXPECT_EQ(readTextFileWithStatus(dir.str(), text), TReadStatus::notRegular);
+  EXPECT_EQ(readTextFileWithStatus(dir.write("a.txt", "x"), text), TReadStatus::read);
+  EXPECT_EQ(text, "x\n");
+  struct Case { std::string path; const char* message; };
+  const Case cases[] = {
+      {dir.file("missing.cfg"), "file_not_exists: "},
+      {dir.str(), "file_not_regular: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      readTextFile(c.path);
+      ADD_FAILURE() << "no exception";
+    } catch (const CmtException& e) {
+      EXPECT_EQ(e.getMessage(), c.message + c.path);
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(ReadTextFile, NeverBlocksOnAPipeOrReadsADeviceForever) {
+  TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string text;
+  EXPECT_EQ(readTextFileWithStatus(fifo, text), TReadStatus::notRegular);
+  EXPECT_EQ(readTextFileWithStatus("/dev/zero", text), TReadStatus::notRegular);
+  EXPECT_FALSE(readTextFileIfPresent(fifo, text));
+  EXPECT_THROW(readTextFile("/dev/zero"), CmtException);
+}
+
+TEST(ReadTextFile, AFileWithoutReadPermissionIsNotReadableRatherThanMissing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; the hostile tests check this as another user";
+  TempDir dir;
+  const std::string path = dir.write("secret.txt", "x");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  std::string text;
+  EXPECT_EQ(readTextFileWithStatus(path, text), TReadStatus::notReadable);
+}
+#endif
+
+TEST(SettingsText, SkipsAByteOrderMarkAndEndsLinesAtALoneCr) {
+  struct Case { const char* name; std::string bytes; std::string want; };
+  const Case cases[] = {
+      {"bom", "\xEF\xBB\xBF" "a=1\r\nb=2", "a=1\nb=2\n"},
+      {"bom only at the start", "a=\xEF\xBB\xBF", "a=\xEF\xBB\xBF\n"},
+      {"cr only", "a=1\rb=2\r", "a=1\nb=2\n\n"},
+      {"crlf unchanged", "a=1\r\nb=2\r\n", "a=1\nb=2\n"},
+      {"empty", "", ""},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = readTextFile(dir.write("s.cfg", c.bytes));
+    toSettingsText(text);
+    EXPECT_EQ(text, c.want);
+  }
+}
+
 TEST(PathExists, FilesAndDirectoriesButNotEmptyOrMissing) {
   TempDir dir;
   EXPECT_TRUE(pathExists(dir.str()));
@@ -72,11 +144,77 @@ TEST(TextWriter, WritesCrLfForEveryLineFeed) {
   EXPECT_EQ(readBytes(dir.file("out.txt")), "a\r\nb\r\n\r\nc\r\r\n");
 }
 
-TEST(TextWriter, MissingDirectoryFailsToOpen) {
+TEST(TextWriter, MissingDirectoryOrAFolderOfThatNameFailsToOpenAndIsRecorded) {
   TempDir dir;
+  std::filesystem::create_directories(dir.file("taken.voc"));
+  TOutputFailures failures;
+  TScopedOutputFailures recording(failures);
   TTextWriter writer;
   EXPECT_FALSE(writer.open(dir.file("no/such/dir/out.txt")));
+  EXPECT_FALSE(writer.open(dir.file("taken.voc")));
   EXPECT_FALSE(writer.open(""));
+  const std::vector<std::string> want = {dir.file("no/such/dir/out.txt"), dir.file("taken.voc")};
+  EXPECT_EQ(failures.paths(), want);
+}
+
+namespace {
+// Every entry of the folder, as names.
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+TEST(TextWriter, ReplacesAnEarlierFileOnlyWhenTheWholeNewOneIsWritten) {
+  // Failing each call of the writer in turn: the final name holds either the earlier file or the
+  // whole new one, never a part, and no temporary file stays behind.
+  TempDir dir;
+  const std::string path = dir.file("out.voc");
+  const std::string big(300000, 'y');
+  long calls = 0;
+  {
+    TFailingFileSystem counting;
+    TScopedOutputFileSystem installed(counting);
+    TTextWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    writer.write(big + "\nz\n");
+    ASSERT_TRUE(writer.close());
+    calls = counting.calls();
+  }
+  EXPECT_GE(calls, 5);  // open, writes, flush, close, rename
+  const std::string whole = big + "\r\nz\r\n";
+  for (long n = 1; n <= calls + 1; ++n) {
+    SCOPED_TRACE(n);
+    dir.write("out.voc", "earlier");
+    TFailingFileSystem failing(n);
+    TScopedOutputFileSystem installed(failing);
+    TOutputFailures failures;
+    TScopedOutputFailures recording(failures);
+    TTextWriter writer;
+    if (writer.open(path)) writer.write(big + "\nz\n");
+    const bool ok = writer.close();
+    EXPECT_EQ(ok, !failing.failed());
+    EXPECT_EQ(readBytes(path), ok ? whole : "earlier");
+    EXPECT_EQ(failures.empty(), ok);
+    EXPECT_EQ(namesIn(dir.str()), std::vector<std::string>{"out.voc"});
+  }
+}
+
+TEST(TextWriter, TwoWritersOfTheSameNameLeaveOneWholeFile) {
+  TempDir dir;
+  const std::string path = dir.file("same.voc");
+  TTextWriter first;
+  TTextWriter second;
+  ASSERT_TRUE(first.open(path));
+  ASSERT_TRUE(second.open(path));
+  first.write(std::string(5000, 'a'));
+  second.write(std::string(3000, 'b'));
+  ASSERT_TRUE(second.close());
+  ASSERT_TRUE(first.close());
+  EXPECT_EQ(readBytes(path), std::string(5000, 'a'));
+  EXPECT_EQ(namesIn(dir.str()), std::vector<std::string>{"same.voc"});
 }
 
 #ifndef _WIN32
@@ -106,6 +244,6 @@ TEST(TextWriter, ReportsAFullDiskAtClose) {
   ASSERT_TRUE(writer.open("/dev/full"));
   writer.write(std::string(1 << 16, 'x'));
   EXPECT_FALSE(writer.close());
-  EXPECT_TRUE(pathExists("/dev/full"));  // only regular files are cleaned up
+  EXPECT_TRUE(pathExists("/dev/full"));  // a device is written in place, never replaced
 }
 #endif

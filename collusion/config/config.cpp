@@ -4,6 +4,8 @@
 #include <cctype>
 #include <climits>
 
+#include "base/text.h"
+
 int leadingInt(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -21,18 +23,43 @@ int leadingInt(const std::string& text) {
 
 namespace {
 bool isOn(const std::string& value) { return value == "1"; }
+
+// An optional sign and decimal digits, nothing else.
+bool isPlainInteger(const std::string& text) {
+  size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+void note(TConfig& config, const std::string& key, const std::string& value, const std::string& used) {
+  config.notes.push_back(TConfigNote{"warning_setting_not_usable", key + "=" + value + " (" + used + " used)"});
+}
+
+// The integer setting key when it lies in [low, high]; otherwise fallback, with a note unless
+// the key is absent. A value with trailing text keeps its leading number, but is noted.
+int rangedInt(TConfig& config, TKeyValueFile& store, const std::string& key, int low, int high, int fallback) {
+  const std::string text = store.lookup(key);
+  const int value = leadingInt(text);
+  const bool usable = value >= low && value <= high;
+  const int result = usable ? value : fallback;
+  if (!text.empty() && (!usable || !isPlainInteger(text))) note(config, key, text, intToText(result));
+  return result;
+}
 }  // namespace
 
 TConfig::TConfig(TKeyValueFile& store) {
   interLangFileName = store.lookup("interLangFileName");
-  logFilePath = store.lookup("saveLogIn");
+  logFolder = store.lookup("saveLogIn");
+  logFilePath = logFolder;
   isToshowWarning = isOn(store.lookup("isToshowWarning"));
   isToshowLog = isOn(store.lookup("isToshowLog"));
   logFilePath += "/log.log";
   dirVocabularies = store.lookup("dirVocabularies");
   dirReports = store.lookup("dirReports");
-  const int mode = leadingInt(store.lookup("collusionMode"));
-  collusionMode = (mode >= 1 && mode <= 3) ? mode : 3;
+  collusionMode = rangedInt(*this, store, "collusionMode", 1, 3, 3);
   // The type keys are read but each kind of stage has one implementation.
   leadingInt(store.lookup("preProcType"));
   languageFileName = store.lookup("languageFileName");
@@ -44,19 +71,27 @@ TConfig::TConfig(TKeyValueFile& store) {
   removePontuation = isOn(store.lookup("removePontuation"));
   removeNumbers = isOn(store.lookup("removeNumbers"));
   lowerCase = isOn(store.lookup("lowerCase"));
-  const int size = leadingInt(store.lookup("gramsSize"));
-  gramsSize = (size >= 1 && size <= 10) ? size : 3;
+  gramsSize = rangedInt(*this, store, "gramsSize", 1, 10, 3);
 
-  const std::string threadsText = store.lookup("threads");
-  const int threadCount = leadingInt(threadsText);
-  threads = threadCount >= 1 ? threadCount : 0;
-  const int32_t minimum = fractionInTenThousandths(store.lookup("minSimilarity"));
+  // 0 is a valid count (all the hardware has); below it, or not a number, means the same.
+  threads = rangedInt(*this, store, "threads", 0, INT_MAX, 0);
+  const std::string minimumText = store.lookup("minSimilarity");
+  const int32_t minimum = fractionInTenThousandths(minimumText);
   minSimilarity = minimum > 0 ? minimum : 0;
+  if (!minimumText.empty() && minimum < 0) note(*this, "minSimilarity", minimumText, "0");
   summaryFile = store.lookup("summaryFile");
   htmlReport = store.lookup("htmlReport");
   const std::string pageText = store.lookup("htmlMinSimilarity");
   const int32_t pageMinimum = fractionInTenThousandths(pageText);
   if (!pageText.empty() && pageMinimum >= 0) htmlMinSimilarity = pageMinimum;
+  if (!pageText.empty() && pageMinimum < 0) note(*this, "htmlMinSimilarity", pageText, "0.05");
+}
+
+std::string firstMissingOutputKey(const TConfig& config) {
+  if (config.logFolder.empty()) return "saveLogIn";
+  if (config.dirVocabularies.empty()) return "dirVocabularies";
+  if (config.collusionMode != 1 && config.dirReports.empty()) return "dirReports";
+  return std::string();
 }
 
 int32_t fractionInTenThousandths(const std::string& text) {

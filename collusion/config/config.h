@@ -3,8 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/keyvaluefile.h"
+
+// A setting that could not be used as given, for a warning once the run can log: the catalogue
+// key and its parameter.
+struct TConfigNote {
+  std::string key;
+  std::string parameter;
+};
 
 struct TConfig {
   // Reads every setting; missing or unusable values fall back to their defaults. Each key is
@@ -37,7 +45,17 @@ struct TConfig {
   std::string summaryFile;       // "summaryFile": ranked CSV of the pairs, none when empty
   std::string htmlReport;        // "htmlReport": folder of the side-by-side pages, none when empty
   int32_t htmlMinSimilarity = 500;  // "htmlMinSimilarity": pairs below it get no page
+
+  std::string logFolder;  // "saveLogIn" as given; logFilePath is built from it
+  // Values that were ignored, in the order the keys are read: "warning_setting_not_usable" with
+  // "key=value (default used)".
+  std::vector<TConfigNote> notes;
 };
+
+// The first output folder key the study needs but the configuration leaves empty: "saveLogIn",
+// then "dirVocabularies", then "dirReports" when the mode writes reports; empty when none is
+// missing. Without it the outputs would land at the file system's root.
+std::string firstMissingOutputKey(const TConfig& config);
 
 // A fraction as the reports print it ("0.5", "0.05", "1", ".25") in ten-thousandths, truncated;
 // -1 for text that is not such a fraction between 0 and 1.

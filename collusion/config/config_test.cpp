@@ -78,3 +78,63 @@ TEST(Config, TextsAndTheLogPath) {
   EXPECT_EQ(config.interLangFileName, "messages/en.txt");
   EXPECT_EQ(config.preProcType, 1);
 }
+
+TEST(Config, AnUnusableValueIsNotedWithTheValueUsedInstead) {
+  struct Case { const char* key; const char* value; const char* note; };
+  const Case cases[] = {
+      {"gramsSize", "5", ""},
+      {"gramsSize", "0", "gramsSize=0 (3 used)"},
+      {"gramsSize", "-1", "gramsSize=-1 (3 used)"},
+      {"gramsSize", "11", "gramsSize=11 (3 used)"},
+      {"gramsSize", "abc", "gramsSize=abc (3 used)"},
+      {"gramsSize", "2x", "gramsSize=2x (2 used)"},  // atoi keeps its leading number
+      {"collusionMode", "1", ""},
+      {"collusionMode", "4", "collusionMode=4 (3 used)"},
+      {"collusionMode", "abc", "collusionMode=abc (3 used)"},
+      {"threads", "0", ""},
+      {"threads", "8", ""},
+      {"threads", "-2", "threads=-2 (0 used)"},
+      {"threads", "many", "threads=many (0 used)"},
+      {"minSimilarity", "0.25", ""},
+      {"minSimilarity", "1.5", "minSimilarity=1.5 (0 used)"},
+      {"htmlMinSimilarity", "half", "htmlMinSimilarity=half (0.05 used)"},
+      {"htmlMinSimilarity", "0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    TKeyValueFile store;
+    store.setValue(c.key, c.value);
+    const TConfig config(store);
+    if (*c.note == '\0') {
+      EXPECT_TRUE(config.notes.empty());
+      continue;
+    }
+    ASSERT_EQ(config.notes.size(), 1u);
+    EXPECT_EQ(config.notes[0].key, "warning_setting_not_usable");
+    EXPECT_EQ(config.notes[0].parameter, c.note);
+  }
+  TKeyValueFile empty;
+  EXPECT_TRUE(TConfig(empty).notes.empty());
+}
+
+TEST(Config, FirstMissingOutputFolderKey) {
+  struct Case { const char* mode; const char* log; const char* vocabularies; const char* reports; const char* want; };
+  const Case cases[] = {
+      {"3", "l", "v", "r", ""},
+      {"3", "", "v", "r", "saveLogIn"},
+      {"3", "", "", "", "saveLogIn"},
+      {"3", "l", "", "r", "dirVocabularies"},
+      {"2", "l", "v", "", "dirReports"},
+      {"1", "l", "v", "", ""},  // mode 1 writes no reports
+      {"1", "l", "", "r", "dirVocabularies"},
+  };
+  for (const Case& c : cases) {
+    TKeyValueFile store;
+    store.setValue("collusionMode", c.mode);
+    store.setValue("saveLogIn", c.log);
+    store.setValue("dirVocabularies", c.vocabularies);
+    store.setValue("dirReports", c.reports);
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(firstMissingOutputKey(TConfig(store)), c.want);
+  }
+}

@@ -10,7 +10,8 @@ const char* const kBlanks = " \n\r\t";
 
 int TKeyValueFile::load(const std::string& path) {
   if (path.empty()) return -1;
-  const std::string text = readTextFile(path);
+  std::string text = readTextFile(path);
+  toSettingsText(text);
   if (text.empty()) return 0;
   size_t position = 0;
   for (;;) {
@@ -37,6 +38,15 @@ std::string TKeyValueFile::lookup(const std::string& key) {
 void TKeyValueFile::setValue(const std::string& key, const std::string& value) {
   if (key.empty() || value.empty()) return;
   entries[key] = value;
+}
+
+std::vector<std::string> TKeyValueFile::keysStartingWith(const std::string& prefix) const {
+  std::vector<std::string> keys;
+  for (auto it = entries.lower_bound(prefix); it != entries.end(); ++it) {
+    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+    if (!it->second.empty()) keys.push_back(it->first);
+  }
+  return keys;
 }
 
 std::string TKeyValueFile::message(const std::string& key, const std::string& parameter,

@@ -37,6 +37,9 @@ TEST(KeyValueFile, LoadsEntriesByTheLineRules) {
       {"indented // is a key", "  //a=1\n", "//a", "1", 1},
       {"keys are case-sensitive", "a=1\nA=2\n", "A", "2", 2},
       {"crlf file", "a=1\r\nb=2\r\n", "b", "2", 2},
+      {"byte order mark before the first key", "\xEF\xBB\xBF" "collusionMode=1\r\nb=2\r\n", "collusionMode", "1", 2},
+      {"cr-only file", "a=1\rb=2\r", "b", "2", 2},
+      {"lone cr inside a line ends it", "a=1\rb=2\n", "a", "1", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,6 +61,7 @@ TEST(KeyValueFile, EmptyPathAndMissingFile) {
   EXPECT_EQ(store.load(""), -1);
   TempDir dir;
   EXPECT_THROW(store.load(dir.file("missing.cfg")), CmtException);
+  EXPECT_THROW(store.load(dir.str()), CmtException);  // a folder is no file
   EXPECT_EQ(store.count(), 1);
   EXPECT_EQ(store.lookup("kept"), "yes");
 }
@@ -111,4 +115,15 @@ TEST(Message, ReplacesTheFirstPlaceholderOrFallsBackToTheKey) {
   EXPECT_EQ(empty.message("log_files_loaded", "", "%S"), "log_files_loaded ");
   EXPECT_EQ(empty.count(), 2);
   EXPECT_EQ(empty.message("log_files_loaded", "", "%S"), "log_files_loaded ");
+}
+
+TEST(KeyValueFile, KeysStartingWithListOnlyThoseHoldingAValue) {
+  TKeyValueFile store;
+  store.setValue("file1", "a");
+  store.setValue("file10", "b");
+  store.setValue("fil", "c");
+  store.setValue("g", "d");
+  store.lookup("file2");  // added empty
+  EXPECT_EQ(store.keysStartingWith("file"), (std::vector<std::string>{"file1", "file10"}));
+  EXPECT_TRUE(store.keysStartingWith("x").empty());
 }

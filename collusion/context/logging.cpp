@@ -48,6 +48,13 @@ std::string claimOutput(const std::string& path) {
   return claimed;
 }
 
+void logSettingNotes() {
+  const TEnvironment& environment = run();
+  for (const TConfigNote& note : environment.config.notes) logWarning(note.key, note.parameter);
+}
+
+std::vector<std::string> lostOutputs() { return run().outputs.failures.paths(); }
+
 void TLogBuffer::info(const std::string& key, const std::string& parameter) {
   if (logFor(&TConfig::isToshowLog)) entries.push_back(Entry{1, message(key, parameter)});
 }

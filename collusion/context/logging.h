@@ -21,6 +21,12 @@ void logWarningUnderShowLog(const std::string& key, const std::string& parameter
 // "warning_output_renamed".
 std::string claimOutput(const std::string& path);
 
+// The settings the configuration could not use, each as a warning.
+void logSettingNotes();
+
+// The outputs of this run that could not be written, in the order they failed.
+std::vector<std::string> lostOutputs();
+
 // Log entries of one piece of work done apart (one document on a worker thread), kept until
 // flush() adds them to the run log, so that the log's order does not depend on the threads.
 // The switches are tested when an entry is made, as the helpers above do.

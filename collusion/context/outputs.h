@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "base/fileio.h"
+
 // Several documents are often called alike (every student's essay.txt in a folder of its own); a
 // later output whose path this run already used gets a free name instead of silently replacing
 // the earlier file. Safe to use from several threads.
@@ -15,6 +17,10 @@ class TRunOutputs {
   // of name~2.ext, name~3.ext, ... (the number before the last extension of the file name).
   // Reserves the returned path. renamed tells whether it differs from the one asked for.
   std::string claim(const std::string& path, bool& renamed);
+
+  // The outputs that could not be written; the run records its writers' failures here while
+  // it holds a TScopedOutputFailures on it.
+  TOutputFailures failures;
 
  private:
   std::mutex lock;

@@ -5,7 +5,44 @@
 #include "base/textfile.h"
 #include "context/logging.h"
 
-void TFiles::configure(const TConfig& config) { dirVocabularies = config.dirVocabularies; }
+void TFiles::configure(const TConfig& config) {
+  dirVocabularies = config.dirVocabularies;
+  collusionMode = config.collusionMode;
+}
+
+namespace {
+
+// The number of a "fileN" key as addFiles looks it up, or 0 for any other key.
+int32_t fileNumber(const std::string& key) {
+  const std::string digits = key.substr(4);
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
+  int32_t number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+// Entries numbered after the missing one are never read: say which, so that a gap is not silent.
+void warnAboutEntriesAfterGap(const TKeyValueFile& store, int32_t missing) {
+  std::string ignored;
+  int listed = 0;
+  int more = 0;
+  for (const std::string& key : store.keysStartingWith("file")) {
+    if (fileNumber(key) <= missing) continue;
+    if (listed == 5) {
+      ++more;
+      continue;
+    }
+    ignored += (listed++ == 0 ? "" : ", ") + key;
+  }
+  if (listed == 0) return;
+  if (more > 0) ignored += " and " + intToText(more) + " more";
+  logWarning("warning_files_after_gap", "file" + intToText(missing) + "; ignored: " + ignored);
+}
+
+}  // namespace
 
 TDocument* TFiles::document(int index) const {
   if (index < 0 || index >= size()) return nullptr;
@@ -29,9 +66,15 @@ int TFiles::addFiles(TKeyValueFile& store) {
   int added = 0;
   for (int32_t n = 1;; ++n) {
     const std::string value = store.lookup("file" + intToText(n));
-    if (value.empty()) return added;
+    if (value.empty()) {
+      warnAboutEntriesAfterGap(store, n);
+      return added;
+    }
     const size_t split = value.find_last_of("/\\");
-    if (split == std::string::npos) continue;
+    if (split == std::string::npos) {
+      logWarning("warning_file_not_added", value);
+      continue;
+    }
     if (addFile(value.substr(split + 1), value.substr(0, split)) == 0) {
       documents.back()->setGivenPath(value);
       ++added;
@@ -57,6 +100,8 @@ int TFiles::loadFiles() {
     return 0;
   }
   logInfo("log_files_loaded", "", true);
+  // The study ends without a pair and would otherwise not say why.
+  if (size() == 1 && collusionMode != 1) logWarning("warning_no_pair", documents.front()->fullPath());
   return size();
 }
 

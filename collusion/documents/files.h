@@ -11,7 +11,7 @@
 
 class TFiles {
  public:
-  // Takes the vocabularies folder.
+  // Takes the vocabularies folder and the mode.
   void configure(const TConfig& config);
   int size() const { return static_cast<int>(documents.size()); }
   // None for an index outside 0 .. size - 1.
@@ -20,9 +20,12 @@ class TFiles {
   bool remove(int index);
   // 0 after appending; -1 and nothing added when either text is empty.
   int addFile(const std::string& fileName, const std::string& directory);
-  // One document per file1, file2, ... up to the first missing key; -1 for an empty store.
+  // One document per file1, file2, ... up to the first missing key; -1 for an empty store. An entry
+  // without a folder is skipped with "warning_file_not_added"; entries numbered after the first
+  // missing key are named in "warning_files_after_gap".
   int addFiles(TKeyValueFile& store);
   // Loads every document, removing those that cannot be read or are empty; the number left.
+  // One document left in a comparing mode is "warning_no_pair".
   int loadFiles();
   bool allFilesExist() const;
   // -1 without a vocabularies directory, otherwise the number of vocabulary files saved.
@@ -31,4 +34,5 @@ class TFiles {
  private:
   std::vector<std::unique_ptr<TDocument>> documents;
   std::string dirVocabularies;
+  int collusionMode = 3;
 };

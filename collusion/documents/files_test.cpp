@@ -25,7 +25,7 @@ TEST(Files, AddFilesSplitsEntriesAtTheLastSeparator) {
   TKeyValueFile store;
   store.setValue("file1", "C:\\texts\\a.txt");
   store.setValue("file2", "C:/texts/b.txt");
-  store.setValue("file3", "a.txt");       // no separator: skipped silently
+  store.setValue("file3", "a.txt");       // no folder: skipped
   store.setValue("file4", "C:\\texts\\");  // no file name
   store.setValue("file5", "/root.txt");   // no directory
   store.setValue("file6", "C:/texts/b.txt");
@@ -37,7 +37,9 @@ TEST(Files, AddFilesSplitsEntriesAtTheLastSeparator) {
   EXPECT_EQ(files.document(0)->fileName(), "a.txt");
   EXPECT_EQ(files.document(1)->directory(), "C:/texts");
   EXPECT_EQ(files.document(2)->fullPath(), files.document(1)->fullPath());
-  EXPECT_EQ(context.entries(), (Entries{"3 warning_file_not_added C:\\texts\\", "3 warning_file_not_added /root.txt"}));
+  EXPECT_EQ(context.entries(), (Entries{"3 warning_file_not_added a.txt", "3 warning_file_not_added C:\\texts\\",
+                                        "3 warning_file_not_added /root.txt",
+                                        "3 warning_files_after_gap file7; ignored: file8"}));
 
   TKeyValueFile empty;
   EXPECT_EQ(files.addFiles(empty), -1);
@@ -130,4 +132,41 @@ TEST(Files, DocumentsOfTheSameNameNeverShareAVocabularyFile) {
   EXPECT_EQ(context.entries(), (Entries{"3 warning_output_renamed " + dir.file("essay~2.voc"),
                                         "3 warning_output_renamed " + dir.file("essay~3.voc"),
                                         "3 warning_output_renamed " + dir.file("essay~2~2.voc")}));
+}
+
+TEST(Files, AGapInTheNumbersNamesTheEntriesItIgnores) {
+  struct Case { std::vector<int> numbers; std::string want; };
+  const Case cases[] = {
+      {{1, 2, 3}, ""},
+      {{1, 3}, "3 warning_files_after_gap file2; ignored: file3"},
+      {{2}, "3 warning_files_after_gap file1; ignored: file2"},
+      {{1, 3, 4, 5, 6, 7, 8, 9}, "3 warning_files_after_gap file2; ignored: file3, file4, file5, file6, file7 and 2 more"},
+  };
+  for (const Case& c : cases) {
+    RunContext context({{"isToshowWarning", "1"}});
+    TKeyValueFile store;
+    for (const int n : c.numbers) store.setValue("file" + std::to_string(n), "d/x.txt");
+    store.setValue("file03", "d/x.txt");  // never looked up, so never in the list
+    TFiles files;
+    files.addFiles(store);
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(context.entries(), c.want.empty() ? Entries{} : Entries{c.want});
+  }
+}
+
+TEST(Files, OneLoadedDocumentInAComparingModeSaysThereIsNoPair) {
+  TempDir dir;
+  dir.write("a.txt", "one two");
+  for (const char* mode : {"1", "2", "3"}) {
+    SCOPED_TRACE(mode);
+    RunContext context({{"isToshowWarning", "1"}, {"collusionMode", mode}});
+    TFiles files;
+    files.configure(context.environment->config);
+    files.addFile("a.txt", dir.str());
+    files.addFile("missing.txt", dir.str());
+    EXPECT_EQ(files.loadFiles(), 1);
+    const Entries entries = context.entries();
+    const std::string last = "3 warning_no_pair " + joinPath(dir.str(), "a.txt");
+    EXPECT_EQ(entries.back() == last, std::string(mode) != "1");
+  }
 }

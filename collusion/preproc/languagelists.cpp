@@ -47,6 +47,7 @@ void readSection(TLineReader& lines, std::vector<std::string>& list, const std::
 bool TLanguageLists::load(const std::string& path) {
   std::string text;
   if (!readTextFileIfPresent(path, text)) return false;
+  toSettingsText(text);
   TLineReader lines(text);
   std::string_view line;
   while (lines.next(line)) {

@@ -6,8 +6,9 @@
 
 class TLanguageLists {
  public:
-  // False for an empty path or a file that cannot be opened; a section found in the file replaces
-  // its list, the other lists stay as they were.
+  // False for an empty path or a file that cannot be read (missing, unreadable, not a regular
+  // file); a section found in the file replaces its list, the other lists stay as they were.
+  // A leading byte-order mark is skipped and a lone CR ends a line.
   bool load(const std::string& path);
 
   int stopWordCount() const { return static_cast<int>(stopWords.size()); }

@@ -1,0 +1,95 @@
+// The real output calls, the failing double and the failure record.
+#include "base/fileio.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+TOutputFileSystem realFileSystem;
+std::atomic<TOutputFileSystem*> installedFileSystem{&realFileSystem};
+std::atomic<TOutputFailures*> installedFailures{nullptr};
+
+}  // namespace
+
+std::FILE* TOutputFileSystem::open(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
+bool TOutputFileSystem::write(std::FILE* file, const char* data, size_t size) {
+  return std::fwrite(data, 1, size, file) == size;
+}
+
+bool TOutputFileSystem::flush(std::FILE* file) { return std::fflush(file) == 0 && !std::ferror(file); }
+
+bool TOutputFileSystem::close(std::FILE* file) { return std::fclose(file) == 0; }
+
+bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  // The C library's rename refuses to replace an existing file here.
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+bool TOutputFileSystem::remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+TOutputFileSystem& outputFileSystem() { return *installedFileSystem.load(); }
+
+TScopedOutputFileSystem::TScopedOutputFileSystem(TOutputFileSystem& fileSystem)
+    : previous(installedFileSystem.exchange(&fileSystem)) {}
+
+TScopedOutputFileSystem::~TScopedOutputFileSystem() { installedFileSystem.store(previous); }
+
+bool TFailingFileSystem::fails() {
+  const long number = ++count;
+  if (number != failAt) return false;
+  failedOnce = true;
+  return true;
+}
+
+std::FILE* TFailingFileSystem::open(const std::string& path) {
+  return fails() ? nullptr : TOutputFileSystem::open(path);
+}
+
+bool TFailingFileSystem::write(std::FILE* file, const char* data, size_t size) {
+  return !fails() && TOutputFileSystem::write(file, data, size);
+}
+
+bool TFailingFileSystem::flush(std::FILE* file) { return !fails() && TOutputFileSystem::flush(file); }
+
+bool TFailingFileSystem::close(std::FILE* file) {
+  // The stream is released either way, as a failing fclose does.
+  const bool fail = fails();
+  return TOutputFileSystem::close(file) && !fail;
+}
+
+bool TFailingFileSystem::rename(const std::string& from, const std::string& to) {
+  return !fails() && TOutputFileSystem::rename(from, to);
+}
+
+bool TFailingFileSystem::remove(const std::string& path) { return !fails() && TOutputFileSystem::remove(path); }
+
+void TOutputFailures::add(const std::string& path) {
+  const std::lock_guard<std::mutex> guard(lock);
+  failedPaths.push_back(path);
+}
+
+std::vector<std::string> TOutputFailures::paths() const {
+  const std::lock_guard<std::mutex> guard(lock);
+  return failedPaths;
+}
+
+bool TOutputFailures::empty() const {
+  const std::lock_guard<std::mutex> guard(lock);
+  return failedPaths.empty();
+}
+
+TScopedOutputFailures::TScopedOutputFailures(TOutputFailures& failures)
+    : previous(installedFailures.exchange(&failures)) {}
+
+TScopedOutputFailures::~TScopedOutputFailures() { installedFailures.store(previous); }
+
+void recordOutputFailure(const std::string& path) {
+  if (TOutputFailures* failures = installedFailures.load()) failures->add(path);
+}

@@ -1,0 +1,93 @@
+// The one seam under every open, write, flush, close, rename and remove of an output file, and the
+// record of outputs that could not be written.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The system's calls for output files. Tests install a double that fails a chosen call.
+class TOutputFileSystem {
+ public:
+  virtual ~TOutputFileSystem() = default;
+  // Creates or truncates path for binary writing; none when it cannot.
+  virtual std::FILE* open(const std::string& path);
+  // True when every byte was handed to the stream.
+  virtual bool write(std::FILE* file, const char* data, size_t size);
+  virtual bool flush(std::FILE* file);
+  // Always releases the stream; false when the system reported an error.
+  virtual bool close(std::FILE* file);
+  // Puts from in place of to, replacing an existing file of that name.
+  virtual bool rename(const std::string& from, const std::string& to);
+  virtual bool remove(const std::string& path);
+};
+
+// The seam in use: the real system unless a test installed another.
+TOutputFileSystem& outputFileSystem();
+
+// Installs a file system for its own lifetime and puts back the previous one.
+class TScopedOutputFileSystem {
+ public:
+  explicit TScopedOutputFileSystem(TOutputFileSystem& fileSystem);
+  ~TScopedOutputFileSystem();
+  TScopedOutputFileSystem(const TScopedOutputFileSystem&) = delete;
+  TScopedOutputFileSystem& operator=(const TScopedOutputFileSystem&) = delete;
+
+ private:
+  TOutputFileSystem* previous;
+};
+
+// The test double: counts every call and makes call number failAt (1-based; 0 never) fail.
+class TFailingFileSystem : public TOutputFileSystem {
+ public:
+  explicit TFailingFileSystem(long failAt = 0) : failAt(failAt) {}
+  long calls() const { return count.load(); }
+  bool failed() const { return failedOnce.load(); }
+
+  std::FILE* open(const std::string& path) override;
+  bool write(std::FILE* file, const char* data, size_t size) override;
+  bool flush(std::FILE* file) override;
+  bool close(std::FILE* file) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  bool remove(const std::string& path) override;
+
+ private:
+  // True when this call is the one to fail.
+  bool fails();
+
+  const long failAt;
+  std::atomic<long> count{0};
+  std::atomic<bool> failedOnce{false};
+};
+
+// Paths of the outputs that could not be written, in the order the failures happened. Safe to
+// use from several threads.
+class TOutputFailures {
+ public:
+  void add(const std::string& path);
+  std::vector<std::string> paths() const;
+  bool empty() const;
+
+ private:
+  mutable std::mutex lock;
+  std::vector<std::string> failedPaths;
+};
+
+// Records every output failure of the writers into failures for its own lifetime; without one,
+// failures are only the writers' return values.
+class TScopedOutputFailures {
+ public:
+  explicit TScopedOutputFailures(TOutputFailures& failures);
+  ~TScopedOutputFailures();
+  TScopedOutputFailures(const TScopedOutputFailures&) = delete;
+  TScopedOutputFailures& operator=(const TScopedOutputFailures&) = delete;
+
+ private:
+  TOutputFailures* previous;
+};
+
+// Adds path to the recorder installed, if any.
+void recordOutputFailure(const std::string& path);
