@@ -201,7 +201,7 @@ const char* const kIndexStyle =
     "th button{font:inherit;font-weight:650;border:0;background:none;padding:2px 0;cursor:pointer;color:inherit}"
     "th button:focus{outline:2px solid #1a56db}"
     "td.n{text-align:right;font-variant-numeric:tabular-nums}"
-    "td.doc{overflow-wrap:anywhere}"
+    "td.doc{overflow-wrap:anywhere}td.sim{white-space:nowrap}"
     ".bar{display:inline-block;vertical-align:middle;width:120px;height:10px;background:#e6e8ee;border-radius:5px;"
     "margin-right:8px;overflow:hidden}"
     ".bar span{display:block;height:100%;background:#d9480f}"
@@ -258,7 +258,7 @@ bool writeIndex(const std::string& path, const TFiles& files, const std::vector<
            "</td><td class=\"doc\" data-v=\"" + second + "\">" + second + "</td><td class=\"n\" data-v=\"" +
            std::to_string(pair.chunks1) + "\">" + std::to_string(pair.chunks1) + "</td><td class=\"n\" data-v=\"" +
            std::to_string(pair.chunks2) + "\">" + std::to_string(pair.chunks2) + "</td><td class=\"n\" data-v=\"" +
-           std::to_string(pair.common) + "\">" + std::to_string(pair.common) + "</td><td data-v=\"" +
+           std::to_string(pair.common) + "\">" + std::to_string(pair.common) + "</td><td class=\"sim\" data-v=\"" +
            std::to_string(pair.similarity) + "\"><span class=\"bar\" aria-hidden=\"true\"><span style=\"width:" +
            std::to_string(pair.similarity / 100) + "." + std::to_string(pair.similarity % 100 / 10) +
            "%\"></span></span>" + fraction + "</td><td>";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "base/textfile.h"
 #include "run_context.h"
 #include "summary/csv.h"
 #include "summary/html.h"
@@ -40,6 +41,19 @@ TEST(Csv, RanksBySimilarityThenSharedChunksKeepingPairOrder) {
   };
   EXPECT_EQ(rankedPairs(pairs), (std::vector<size_t>{1, 2, 0, 3, 4}));
   EXPECT_EQ(csvRow(pairs[1], "a,1", "b"), "\"a,1\",b,10,10,5,0.2899\n");
+}
+
+// For the browser checks: a CSV of awkward names that Python's csv module must read back exactly.
+// Paths come from configuration lines, so they hold CR but never LF.
+TEST(Csv, WritesAFixtureForPythonWhenAsked) {
+  const char* keep = std::getenv("TX_READABLE_OUT");
+  if (keep == nullptr || *keep == '\0') GTEST_SKIP() << "only for the browser checks";
+  TTextWriter writer;
+  ASSERT_TRUE(writer.open(std::string(keep) + "/fields.csv"));
+  writer.write(kCsvHeader);
+  writer.write(csvRow({0, 1, 7, 8, 3, 2899}, "dir,1/a \"b\".txt", "caf\xE9\xFF/\r\rx.txt"));
+  writer.write(csvRow({0, 2, 70000, 0, 0, 10000}, "\"", ",,\r"));
+  ASSERT_TRUE(writer.close());
 }
 
 TEST(Html, FractionsHaveFourDigits) {

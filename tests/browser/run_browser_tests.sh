@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Opens the readable results of a small planted study in headless Chromium: checks through the
+# DOM that the shared passages are marked on both sides, saves screenshots, and reads the CSV back
+# with Python's csv module. Usage: tests/browser/run_browser_tests.sh BUILD_DIR
+set -u
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+artefacts="$build/browser-artefacts"
+rm -rf "$artefacts" && mkdir -p "$artefacts/study"
+passed=0
+failed=0
+check() {  # name, command...
+  local name=$1; shift
+  if "$@" >"$artefacts/$name.log" 2>&1; then passed=$((passed + 1)); echo "ok    $name"
+  else failed=$((failed + 1)); echo "FAIL  $name (see $artefacts/$name.log)"; fi
+}
+
+TX_READABLE_OUT="$artefacts/study" "$build/collusion/txcore_tests" \
+  --gtest_filter='ReadableResults.WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides:Csv.WritesAFixtureForPythonWhenAsked' \
+  >"$artefacts/fixture.log" 2>&1 || { echo "the fixture study failed, see $artefacts/fixture.log"; echo "0 passed, 1 failed"; exit 1; }
+
+browser=$(command -v chromium || command -v chromium-browser || true)
+chrome() {  # output flag, url
+  local profile; profile=$(mktemp -d)
+  timeout 60 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync --hide-scrollbars \
+    --user-data-dir="$profile" --window-size=1280,800 "$@" 2>/dev/null
+  local status=$?
+  rm -rf "$profile"
+  return $status
+}
+
+html="$artefacts/study/html"
+if [ -z "$browser" ]; then
+  echo "FAIL  chromium not installed"; failed=$((failed + 1))
+else
+  chrome --dump-dom "file://$html/pair-1-2.html" >"$artefacts/pair-dom.html"
+  chrome --dump-dom "file://$html/index.html" >"$artefacts/index-dom.html"
+  check pair-passages python3 "$here/check_dom.py" pair "$artefacts/pair-dom.html"
+  check index-table python3 "$here/check_dom.py" index "$artefacts/index-dom.html"
+  check pair-screenshot chrome --screenshot="$artefacts/pair-page.png" "file://$html/pair-1-2.html"
+  check index-screenshot chrome --screenshot="$artefacts/index.png" "file://$html/index.html"
+fi
+check csv-fields python3 "$here/check_csv.py" "$artefacts/study/fields.csv" "$artefacts/study/summary.csv"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
