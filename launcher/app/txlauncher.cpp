@@ -18,6 +18,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   app.Initialize();
   app.SetMainFormOnTaskBar(false);
 
+  // Gone in the reverse order: the main form first, then the splash if it is left, then the
+  // application.
   auto splash = std::make_unique<TFormSplash>(app);
   splash->Show();
 
@@ -40,8 +42,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     app.Run();
     app.MainForm = nullptr;
   }
-  // The forms go before the application: the main form first, then the splash if it is left.
-  form.reset();
-  splash.reset();
   return LaunchExitStatus(end);
 }
