@@ -1,11 +1,14 @@
 // Choosing the pairs, counting their shared chunks and computing the similarity exactly.
 #include "compare/compare.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/text.h"
 #include "base/textfile.h"
+#include "base/threadpool.h"
 #include "context/logging.h"
+#include "context/progress.h"
 
 long double extendedRatio(int64_t numerator, int64_t denominator) {
   if (numerator <= 0 || denominator <= 0) return 0;
@@ -58,7 +61,11 @@ int32_t tenThousandths(double similarity) {
   return static_cast<int32_t>(scaled >> shift);
 }
 
-void TCompareGrams::configure(const TConfig& config) { collusionMode = config.collusionMode; }
+void TCompareGrams::configure(const TConfig& config) {
+  collusionMode = config.collusionMode;
+  minSimilarity = config.minSimilarity;
+  threadCount = config.threads;
+}
 
 long double TCompareGrams::computeSimilarity(const TDocument& first, const TDocument& second, int32_t common) {
   if (common <= 0) return 0;
@@ -88,22 +95,112 @@ std::unique_ptr<TKeyValueFile> TCompareGrams::comparePair(const TDocument& first
   return record;
 }
 
-int32_t TCompareGrams::compareAll(TFiles& files, TReports& reports) {
-  const int count = files.size();
-  const int firsts = collusionMode == 2 ? 1 : collusionMode == 3 ? count - 1 : 0;
-  int32_t added = 0;
-  for (int i = 0; i < firsts; ++i) {
-    for (int j = i + 1; j < count; ++j) {
-      const TDocument& first = *files.document(i);
-      const TDocument& second = *files.document(j);
-      auto common = std::make_unique<TVocabulary>();
-      const std::unique_ptr<TKeyValueFile> record = comparePair(first, second, *common);
-      if (reports.add(*record, common)) {
-        ++added;
-      } else {
-        logError("warning_report_not_added", first.fileName() + second.fileName());
-      }
+namespace {
+
+// For every chunk number, the documents holding it in ascending order, in one array.
+struct TPostings {
+  std::vector<uint32_t> start;  // documents of chunk c: documents[start[c] .. start[c + 1])
+  std::vector<int32_t> documents;
+
+  explicit TPostings(const std::vector<const TDocument*>& set) {
+    uint32_t chunks = 0;
+    for (const TDocument* document : set) {
+      if (!document->chunkIds().empty()) chunks = std::max(chunks, document->chunkIds().back() + 1);
+    }
+    start.assign(static_cast<size_t>(chunks) + 1, 0);
+    for (const TDocument* document : set) {
+      for (const uint32_t id : document->chunkIds()) ++start[id + 1];
+    }
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    documents.resize(start.back());
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t d = 0; d < set.size(); ++d) {
+      for (const uint32_t id : set[d]->chunkIds()) documents[fill[id]++] = static_cast<int32_t>(d);
     }
   }
-  return added;
+};
+
+}  // namespace
+
+int32_t TCompareGrams::compareAll(TFiles& files, TReports& reports) {
+  this->files = &files;
+  pairs.clear();
+  compared = 0;
+  const int count = files.size();
+  std::vector<TDocument*> documents;
+  for (int i = 0; i < count; ++i) documents.push_back(files.document(i));
+  numberChunks(documents, threadCount);
+  const std::vector<const TDocument*> set(documents.begin(), documents.end());
+  const TPostings postings(set);
+
+  const int firsts = collusionMode == 2 ? 1 : collusionMode == 3 ? count - 1 : 0;
+  const TThreadPool pool(threadCount);
+  // Per thread, the shared chunks of the current first document with every other one.
+  std::vector<std::vector<int32_t>> shared(static_cast<size_t>(pool.size()));
+  std::vector<std::vector<TPairResult>> results(firsts > 0 ? static_cast<size_t>(firsts) : 0);
+  progressStart("pairs compared", collusionMode == 3 ? int64_t{count} * (count - 1) / 2 : count - 1);
+  pool.run(
+      results.size(),
+      [&](size_t task, int worker) {
+        const int i = static_cast<int>(task);
+        std::vector<int32_t>& common = shared[static_cast<size_t>(worker)];
+        common.assign(static_cast<size_t>(count), 0);
+        for (const uint32_t id : set[task]->chunkIds()) {
+          // Ascending documents: walk back from the last while they come after i.
+          for (uint32_t k = postings.start[id + 1]; k > postings.start[id];) {
+            const int32_t j = postings.documents[--k];
+            if (j <= i) break;
+            ++common[static_cast<size_t>(j)];
+          }
+        }
+        const int64_t chunks1 = set[task]->chunkCount();
+        for (int j = i + 1; j < count; ++j) {
+          const int32_t shares = common[static_cast<size_t>(j)];
+          const int64_t chunks2 = set[static_cast<size_t>(j)]->chunkCount();
+          // Far below the minimum: no need for the exact division.
+          if (minSimilarity > 0 && int64_t{shares} * 10000 < (minSimilarity - 1) * (chunks1 + chunks2 - shares)) continue;
+          const double similarity = static_cast<double>(computeSimilarity(*set[task], *set[static_cast<size_t>(j)], shares));
+          const int32_t value = tenThousandths(similarity);
+          if (value < minSimilarity) continue;
+          results[task].push_back(TPairResult{i, j, static_cast<int32_t>(chunks1), static_cast<int32_t>(chunks2), shares, value});
+        }
+      },
+      [&](size_t task) {
+        pairs.insert(pairs.end(), results[task].begin(), results[task].end());
+        std::vector<TPairResult>().swap(results[task]);
+        const int64_t done = count - 1 - static_cast<int64_t>(task);
+        compared += done;
+        progressAdvance(done);
+      });
+  progressEnd();
+  reports.setPairs(this);
+  return static_cast<int32_t>(pairs.size());
+}
+
+void TCompareGrams::describe(int32_t index, TReportGrams& report, std::vector<std::string_view>& chunks) const {
+  const TPairResult& pair = pairs[static_cast<size_t>(index)];
+  const TDocument& first = *files->document(pair.first);
+  const TDocument& second = *files->document(pair.second);
+  report.setFile1Name(first.fileName());
+  report.setFile2Name(second.fileName());
+  report.setChunksInDoc1(pair.chunks1);
+  report.setChunksInDoc2(pair.chunks2);
+  report.setCommonChunks(pair.common);
+  report.setSimilarity(static_cast<double>(pair.similarity) / 10000);
+  // The shared numbers from the top down: the vocabulary file lists equal counts in descending
+  // byte order, which number order follows.
+  chunks.clear();
+  const std::vector<uint32_t>& a = first.chunkIds();
+  const std::vector<uint32_t>& b = second.chunkIds();
+  const TChunkDictionary* dictionary = first.chunkDictionary();
+  for (size_t x = a.size(), y = b.size(); x > 0 && y > 0;) {
+    if (a[x - 1] > b[y - 1]) {
+      --x;
+    } else if (a[x - 1] < b[y - 1]) {
+      --y;
+    } else {
+      chunks.push_back(dictionary->chunk(a[--x]));
+      --y;
+    }
+  }
 }

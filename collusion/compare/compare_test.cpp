@@ -112,8 +112,11 @@ TEST(CompareAll, ModesChooseThePairsInOrder) {
     compare.configure(context.environment->config);
     EXPECT_EQ(compare.compareAll(files, reports), static_cast<int32_t>(c.pairs.size()));
     std::vector<std::string> pairs;
-    for (int i = 0; i < reports.count(); ++i) pairs.push_back(reports.report(i)->file1Name() + "." + reports.report(i)->file2Name());
+    for (const TPairResult& pair : compare.pairResults()) {
+      pairs.push_back(files.document(pair.first)->fileName() + "." + files.document(pair.second)->fileName());
+    }
     EXPECT_EQ(pairs, c.pairs);
+    EXPECT_EQ(compare.pairsCompared(), static_cast<int64_t>(c.pairs.size()));
   }
 }
 

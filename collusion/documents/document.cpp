@@ -1,7 +1,10 @@
 // Loading a document's text and saving its vocabulary file.
 #include "documents/document.h"
 
+#include <algorithm>
+
 #include "base/paths.h"
+#include "base/threadpool.h"
 #include "base/textfile.h"
 #include "context/logging.h"
 
@@ -51,5 +54,53 @@ bool TDocument::saveVocabulary(const std::string& directory) const {
   if (directory.empty()) return false;
   // A name without a dot keeps its whole name, so that its vocabulary is written all the same.
   const std::string path = claimOutput(joinPath(directory, nameBeforeLastDot(fileNameText) + ".voc"));
-  return vocabularyPtr->saveToFile(path) >= 0;
+  if (!dictionary) return vocabularyPtr->saveToFile(path) >= 0;
+  std::vector<std::pair<std::string_view, int32_t>> records;
+  records.reserve(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) records.emplace_back(dictionary->chunk(ids[i]), counts[i]);
+  return saveChunkCounts(path, records) >= 0;
+}
+
+void TDocument::internChunks(const std::shared_ptr<TChunkDictionary>& shared) {
+  ids.clear();
+  counts.clear();
+  if (vocabularyPtr) {
+    ids.reserve(static_cast<size_t>(vocabularyPtr->chunkCount()));
+    counts.reserve(ids.capacity());
+    vocabularyPtr->forEach([&](std::string_view chunk, int32_t count) {
+      ids.push_back(shared->add(chunk));
+      counts.push_back(count);
+    });
+    vocabularyPtr->clear();
+  }
+  dictionary = shared;
+}
+
+void TDocument::renumberChunks(const std::vector<uint32_t>& renumbered) {
+  std::vector<uint64_t> pairs(ids.size());  // new number above, place below: one sort moves both
+  for (size_t i = 0; i < ids.size(); ++i) pairs[i] = (uint64_t{renumbered[ids[i]]} << 32) | i;
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<int32_t> sortedCounts(counts.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    ids[i] = static_cast<uint32_t>(pairs[i] >> 32);
+    sortedCounts[i] = counts[pairs[i] & 0xffffffffu];
+  }
+  counts.swap(sortedCounts);
+}
+
+void finishNumbering(const std::vector<TDocument*>& documents, TChunkDictionary& dictionary, int threads) {
+  const std::vector<uint32_t> renumbered = dictionary.sortByBytes();
+  TThreadPool(threads).run(
+      documents.size(), [&](size_t task, int) { documents[task]->renumberChunks(renumbered); }, [](size_t) {});
+}
+
+void numberChunks(const std::vector<TDocument*>& documents, int threads) {
+  std::vector<TDocument*> pending;
+  auto dictionary = std::make_shared<TChunkDictionary>();
+  for (TDocument* document : documents) {
+    if (document->hasChunkIds()) continue;
+    document->internChunks(dictionary);
+    pending.push_back(document);
+  }
+  finishNumbering(pending, *dictionary, threads);
 }

@@ -1,17 +1,24 @@
 // One input document: where its file lies, its text and its vocabulary.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "vocabulary/chunkdictionary.h"
 #include "vocabulary/vocabulary.h"
 
 class TDocument {
  public:
   TDocument(const std::string& fileName, const std::string& directory);
 
+  // Empty once the chunks are numbered (internChunks).
   TVocabulary* vocabulary() const { return vocabularyPtr.get(); }
-  int32_t chunkCount() const { return vocabularyPtr ? vocabularyPtr->chunkCount() : 0; }
+  int32_t chunkCount() const {
+    if (dictionary) return static_cast<int32_t>(ids.size());
+    return vocabularyPtr ? vocabularyPtr->chunkCount() : 0;
+  }
   std::string fileName() const { return fileNameText; }
   std::string directory() const { return directoryText; }
   const std::string& text() const { return textValue; }
@@ -19,6 +26,8 @@ class TDocument {
   void setFileName(const std::string& value);
   void setDirectory(const std::string& value);
   void setText(std::string value);
+  // Frees the text once its chunks are extracted.
+  void releaseText() { std::string().swap(textValue); }
   // directory, separator, file name
   std::string fullPath() const;
   // The fileN entry exactly as the configuration gave it; fullPath() when set otherwise.
@@ -28,6 +37,16 @@ class TDocument {
   void addChunk(std::string_view chunk);
   // Shared chunks of this document's vocabulary and other, collected into common.
   int32_t countCommonChunks(const TVocabulary& other, TVocabulary& common) const;
+
+  // Moves the vocabulary into dictionary: the document keeps its chunks' numbers there and their
+  // counts, and its vocabulary is freed. Vocabulary files stay as they were.
+  void internChunks(const std::shared_ptr<TChunkDictionary>& shared);
+  // After the dictionary's sortByBytes: the numbers become the new ones, in ascending order.
+  void renumberChunks(const std::vector<uint32_t>& renumbered);
+  bool hasChunkIds() const { return dictionary != nullptr; }
+  // The chunks' numbers, ascending once renumbered.
+  const std::vector<uint32_t>& chunkIds() const { return ids; }
+  const TChunkDictionary* chunkDictionary() const { return dictionary.get(); }
 
   // True when the file was read and is not empty; warns "warning_file_not_found" or
   // "warning_empty_File" otherwise.
@@ -42,4 +61,14 @@ class TDocument {
   std::string directoryText;
   std::string textValue;
   std::string givenPathText;
+  std::shared_ptr<const TChunkDictionary> dictionary;
+  std::vector<uint32_t> ids;
+  std::vector<int32_t> counts;
 };
+
+// Numbers the chunks of documents that still hold vocabularies through one new dictionary, in
+// byte order (see internChunks), on the given threads (0: all).
+void numberChunks(const std::vector<TDocument*>& documents, int threads);
+// Sorts dictionary, to which every document in documents has added its chunks, and renumbers
+// the documents' chunks.
+void finishNumbering(const std::vector<TDocument*>& documents, TChunkDictionary& dictionary, int threads);

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/threadpool.h"
 #include "context/logging.h"
+#include "context/progress.h"
 
 namespace {
 
@@ -34,7 +36,10 @@ class TWordReader {
 
 }  // namespace
 
-void TExtractGrams::configure(const TConfig& config) { gramsSize = config.gramsSize; }
+void TExtractGrams::configure(const TConfig& config) {
+  gramsSize = config.gramsSize;
+  threadCount = config.threads;
+}
 
 int32_t TExtractGrams::extractDocument(TDocument* document) const {
   if (document == nullptr || document->text().empty()) return -1;
@@ -65,20 +70,34 @@ int32_t TExtractGrams::extractDocument(TDocument* document) const {
 
 int32_t TExtractGrams::extractAll(TFiles& files) {
   if (!files.allFilesExist()) return -1;
-  int count = files.size();
-  int index = 0;
-  while (index < count) {
-    TDocument* document = files.document(index);
-    if (extractDocument(document) >= 0) {
-      ++index;
-      continue;
-    }
-    const std::string path = document->fullPath();
-    logWarning("warning_chunks_not_extracted", path);
-    files.remove(index);
-    --count;
-    // Given as a warning although information entries govern it.
-    logWarningUnderShowLog("file_removed_from_process", path);
+  const size_t count = static_cast<size_t>(files.size());
+  std::vector<char> extracted(count, 0);
+  auto dictionary = std::make_shared<TChunkDictionary>();
+  TThreadPool pool(threadCount);
+  progressStart("chunks extracted", files.size());
+  // Each document's chunks go into the study's dictionary as soon as it is done, so that only a
+  // few documents' vocabularies exist at once.
+  pool.run(
+      count,
+      [&](size_t task, int) { extracted[task] = extractDocument(files.document(static_cast<int>(task))) >= 0; },
+      [&](size_t task) {
+        TDocument* document = files.document(static_cast<int>(task));
+        if (extracted[task]) {
+          document->internChunks(dictionary);
+        } else {
+          const std::string path = document->fullPath();
+          logWarning("warning_chunks_not_extracted", path);
+          // Given as a warning although information entries govern it.
+          logWarningUnderShowLog("file_removed_from_process", path);
+        }
+        progressAdvance();
+      });
+  for (size_t i = count; i-- > 0;) {
+    if (!extracted[i]) files.remove(static_cast<int>(i));
   }
+  std::vector<TDocument*> documents;
+  for (int i = 0; i < files.size(); ++i) documents.push_back(files.document(i));
+  finishNumbering(documents, *dictionary, threadCount);
+  progressEnd();
   return files.size();
 }

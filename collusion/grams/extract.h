@@ -17,10 +17,12 @@ class TExtractGrams : public TExtract {
  public:
   void configure(const TConfig& config) override;
   // -1 when a document's file has gone; otherwise the documents left after those without text
-  // were removed.
+  // were removed. Documents are cut on the configured threads; their chunks end up numbered in
+  // one dictionary for the study (TDocument::internChunks).
   int32_t extractAll(TFiles& files) override;
   // -1 without a document or with an empty text, otherwise the document's chunkCount.
   int32_t extractDocument(TDocument* document) const;
 
   int32_t gramsSize = 3;
+  int threadCount = 0;
 };

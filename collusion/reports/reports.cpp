@@ -3,6 +3,7 @@
 
 #include "base/paths.h"
 #include "context/logging.h"
+#include "context/progress.h"
 
 void TReports::configure(const TConfig& config) {
   dirReports = config.dirReports;
@@ -23,22 +24,47 @@ TReport* TReports::report(int index) const {
   return reports[static_cast<size_t>(index)].get();
 }
 
+void TReports::saveVocabulary(const TReport& report, const std::vector<std::string_view>* chunks) {
+  const std::string path = claimOutput(
+      joinPath(dirVocabularies, nameBeforeLastDot(report.file1Name()) + "-" + nameBeforeLastDot(report.file2Name()) + ".voc"));
+  // The pair still counts as saved, but a lost vocabulary file must not pass unnoticed.
+  bool written = false;
+  if (chunks != nullptr) {
+    written = saveSingleChunks(path, *chunks) >= 0;
+  } else if (const TVocabulary* vocabulary = report.getVocabulary()) {
+    written = vocabulary->saveToFile(path) >= 0;
+  }
+  if (!written) logWarning("warning_vocabulary_not_saved", path);
+}
+
 int TReports::saveAll() {
   if (dirReports.empty()) return -1;
-  int saved = 0;
+  saved.clear();
+  int written = 0;
   for (const auto& report : reports) {
     if (!report->save(dirReports)) {
       logWarning("warning_report_not_saved", report->file1Name() + report->file2Name());
       continue;
     }
-    ++saved;
-    const std::string path = claimOutput(
-        joinPath(dirVocabularies, nameBeforeLastDot(report->file1Name()) + "-" + nameBeforeLastDot(report->file2Name()) + ".voc"));
-    // The pair still counts as saved, but a lost vocabulary file must not pass unnoticed.
-    const TVocabulary* vocabulary = report->getVocabulary();
-    if (vocabulary == nullptr || vocabulary->saveToFile(path) < 0) {
-      logWarning("warning_vocabulary_not_saved", path);
-    }
+    ++written;
+    saveVocabulary(*report, nullptr);
   }
-  return saved;
+  if (pairs == nullptr) return written;
+  TReportGrams report;
+  std::vector<std::string_view> chunks;
+  const int32_t count = pairs->count();
+  progressStart("files written", count);
+  for (int32_t index = 0; index < count; ++index) {
+    pairs->describe(index, report, chunks);
+    progressAdvance();
+    if (!report.save(dirReports)) {
+      logWarning("warning_report_not_saved", report.file1Name() + report.file2Name());
+      continue;
+    }
+    ++written;
+    saved.push_back(index);
+    saveVocabulary(report, &chunks);
+  }
+  progressEnd();
+  return written;
 }

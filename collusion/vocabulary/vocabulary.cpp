@@ -37,21 +37,23 @@ void TVocabulary::grow() {
   slots.swap(larger);
 }
 
-void TVocabulary::addChunk(std::string_view chunk) {
-  if (chunk.empty()) return;
+int32_t TVocabulary::addNumbered(std::string_view chunk) {
+  if (chunk.empty()) return -1;
   // At most half full, so that probe runs stay short.
   if ((entries.size() + 1) * 2 > slots.size()) grow();
   const uint64_t hash = hashOf(chunk);
   const size_t slot = findSlot(chunk, hash);
   if (slots[slot] != 0) {
-    ++entries[(slots[slot] & 0xffffffffu) - 1].count;
-    return;
+    const size_t number = (slots[slot] & 0xffffffffu) - 1;
+    ++entries[number].count;
+    return static_cast<int32_t>(number);
   }
   // A 32-bit process reaches the string's size limit before its memory ends: same outcome.
   if (chunk.size() > arena.max_size() - arena.size()) throw std::bad_alloc();
   entries.push_back(Entry{arena.size(), static_cast<uint32_t>(chunk.size()), 1});
   arena.append(chunk);
   slots[slot] = (tagOf(hash) << 32) | entries.size();
+  return static_cast<int32_t>(entries.size() - 1);
 }
 
 int32_t TVocabulary::occurrences(std::string_view chunk) const {

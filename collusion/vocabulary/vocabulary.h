@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A hash map from chunk to count, kept flat for speed and memory: the chunk bytes live in one
@@ -12,7 +13,15 @@
 class TVocabulary {
  public:
   // One more occurrence of chunk; an empty chunk is ignored.
-  void addChunk(std::string_view chunk);
+  void addChunk(std::string_view chunk) { addNumbered(chunk); }
+  // addChunk, giving the chunk's number: distinct chunks are numbered 0, 1, ... in order of first
+  // addition. -1 for an empty chunk.
+  int32_t addNumbered(std::string_view chunk);
+  // The chunk and count numbered number (0 .. chunkCount() - 1).
+  std::string_view chunkAt(int32_t number) const { return chunkOf(entries[static_cast<size_t>(number)]); }
+  int32_t countAt(int32_t number) const { return entries[static_cast<size_t>(number)].count; }
+  // Frees the look-up table once no more chunks are added or looked up; chunkAt still works.
+  void dropLookup() { std::vector<uint64_t>().swap(slots); }
   // -1 for an empty chunk, 0 when absent, otherwise its count.
   int32_t occurrences(std::string_view chunk) const;
   // Distinct chunks, not the sum of the counts.
@@ -28,7 +37,7 @@ class TVocabulary {
   // written, otherwise the number of records written.
   int32_t saveToFile(const std::string& path) const;
 
-  // Visits every chunk with its count, in no particular order.
+  // Visits every chunk with its count, in number order.
   template <typename Visit>
   void forEach(Visit visit) const {
     for (const Entry& entry : entries) visit(chunkOf(entry), entry.count);
@@ -54,3 +63,10 @@ class TVocabulary {
   std::vector<uint64_t> slots;
   mutable uint64_t probes = 0;
 };
+
+// Writes a vocabulary file of chunks with their counts, given in any order (the file's order is
+// made here); the result as saveToFile's.
+int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std::string_view, int32_t>>& records);
+// Writes the vocabulary file of distinct chunks counted once each, given already in the file's
+// order (descending byte order); the same bytes saveToFile writes for such a vocabulary.
+int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_view>& chunks);

@@ -56,14 +56,14 @@ bool greater(const SortKey& a, const SortKey& b) {
 
 }  // namespace
 
-int32_t TVocabulary::saveToFile(const std::string& path) const {
+int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std::string_view, int32_t>>& records) {
   if (path.empty()) return -1;
-  const size_t width = entries.empty() ? 0 : intToText(chunkCount()).size();
+  const size_t width = records.empty() ? 0 : intToText(static_cast<int32_t>(records.size())).size();
   std::vector<SortKey> keys;
-  keys.reserve(entries.size());
-  forEach([&](std::string_view chunk, int32_t count) {
+  keys.reserve(records.size());
+  for (const auto& [chunk, count] : records) {
     keys.push_back(SortKey{countKey(paddedCount(count, width)), prefixKey(chunk), chunk, count});
-  });
+  }
   std::sort(keys.begin(), keys.end(), greater);
 
   TTextWriter writer;
@@ -76,4 +76,29 @@ int32_t TVocabulary::saveToFile(const std::string& path) const {
   }
   if (!writer.close()) return -1;
   return static_cast<int32_t>(keys.size());
+}
+
+int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_view>& chunks) {
+  if (path.empty()) return -1;
+  const size_t width = chunks.empty() ? 0 : intToText(static_cast<int32_t>(chunks.size())).size();
+  // Equal counts: the order is the chunks' own, and every record starts alike.
+  const std::string count = paddedCount(1, width) + "\n";
+  std::string text;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += count;
+    text += chunks[i];
+  }
+  TTextWriter writer;
+  if (!writer.open(path)) return -1;
+  writer.write(text);
+  if (!writer.close()) return -1;
+  return static_cast<int32_t>(chunks.size());
+}
+
+int32_t TVocabulary::saveToFile(const std::string& path) const {
+  std::vector<std::pair<std::string_view, int32_t>> records;
+  records.reserve(entries.size());
+  forEach([&](std::string_view chunk, int32_t count) { records.emplace_back(chunk, count); });
+  return saveChunkCounts(path, records);
 }
