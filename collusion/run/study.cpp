@@ -4,7 +4,9 @@
 #include <new>
 #include <optional>
 
+#include "base/text.h"
 #include "base/textfile.h"
+#include "summary/summary.h"
 #include "context/logging.h"
 #include "run/console.h"
 
@@ -86,23 +88,38 @@ bool TStudy::buildVocabularies() {
   if (preProc->preProcessAll(*files) <= 0) return false;
   logInfo("log_files_preprocessed", "", true);
   if (extract->extractAll(*files) <= 0) return false;
+  // The texts are done with; their chunks are numbered in the study's dictionary.
+  for (int i = 0; i < files->size(); ++i) files->document(i)->releaseText();
   logInfo("log_extracted_chunks", "", true);
   return true;
 }
 
 bool TStudy::compareDocuments() {
   if (!buildVocabularies()) return false;
-  if (compare->compareAll(*files, *reports) <= 0) return false;
+  const int32_t kept = compare->compareAll(*files, *reports);
+  // With a minimum similarity, a study whose pairs all fall below it is still a study.
+  const bool filtered = environment->config.minSimilarity > 0;
+  if (kept < 0 || (kept == 0 && !(filtered && compare->pairsCompared() > 0))) return false;
   logInfo("log_vocabularies_compared", "", true);
+  if (filtered) logInfo("log_pairs_compared", intToText(static_cast<int32_t>(compare->pairsCompared())));
   return true;
 }
 
 bool TStudy::saveResults() {
+  const TConfig& config = environment->config;
   const int vocabularies = files->saveVocabularies();
   const int saved = reports->saveAll();
+  const bool filtered = config.minSimilarity > 0 && config.collusionMode != 1;
+  if (filtered) logInfo("log_pairs_written", intToText(saved < 0 ? 0 : saved));
   // Mode 1 builds vocabularies only: its success is the vocabulary files, there are no reports.
-  const bool reportsDone = environment->config.collusionMode == 1 || saved > 0;
-  if (vocabularies <= 0 || !reportsDone) return false;
-  logInfo("log_study_saved", "", true);
-  return true;
+  const bool nothingKept = filtered && compare->pairResults().empty() && saved == 0;
+  const bool reportsDone = config.collusionMode == 1 || saved > 0 || nothingKept;
+  bool result = vocabularies > 0 && reportsDone;
+  if (result) logInfo("log_study_saved", "", true);
+  if (config.collusionMode != 1 && (!config.summaryFile.empty() || !config.htmlReport.empty())) {
+    std::vector<TPairResult> pairs;
+    for (const int32_t index : reports->savedPairs()) pairs.push_back(compare->pairResults()[static_cast<size_t>(index)]);
+    if (!writeReadableResults(config, *files, *static_cast<TPreProcDoc*>(preProc.get()), pairs)) result = false;
+  }
+  return result;
 }
