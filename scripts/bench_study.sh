@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Study benchmark: txcollusion on the machine's own manual pages, against sim_text and against a
+# plain file-creation floor, with peak memory; prints one line per figure.
+#
+# Environment: TX_BENCH_BIN  a txcollusion to measure (default: a Release build of this tree)
+#              TX_BENCH_BUILD its build folder (default build/bench-study)
+#              TX_BENCH_WORK  scratch folder (default /tmp/tx-bench-study; the rendered pages are kept)
+#              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim names stopwords
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=packages.sh
+source "$ROOT/scripts/packages.sh"
+ensure_packages man-db groff-base manpages time similarity-tester g++ cmake ninja-build
+
+WORK=${TX_BENCH_WORK:-/tmp/tx-bench-study}
+STEPS=${TX_BENCH_STEPS:-sim save throughput mode2 minsim names stopwords}
+BUILD=${TX_BENCH_BUILD:-$ROOT/build/bench-study}
+mkdir -p "$WORK"
+
+if [ -z "${TX_BENCH_BIN:-}" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$BUILD" -j2 --target txcollusion >/dev/null
+  TX_BENCH_BIN=$BUILD/collusion/txcollusion
+fi
+BIN=$TX_BENCH_BIN
+FLOOR=$WORK/floor_files
+[ -x "$FLOOR" ] || g++ -O2 -std=c++17 -o "$FLOOR" "$ROOT/bench/floor_files.cpp"
+
+want() { [[ " $STEPS " == *" $1 "* ]]; }
+
+# Renders the first $1 manual pages (sorted by path) to plain text, skipping near-empty ones;
+# kept across runs.
+corpus() {
+  local count=$1 dir=$WORK/pages
+  mkdir -p "$dir"
+  if [ "$(find "$dir" -name '*.txt' | wc -l)" -lt "$count" ]; then
+    find /usr/share/man/man1 /usr/share/man/man8 /usr/share/man/man5 /usr/share/man/man3 /usr/share/man/man7 \
+      -maxdepth 1 -type f -name '*.gz' | sort | head -n $((count * 13 / 10)) |
+      xargs -P 2 -n 50 sh -c 'for f; do o='"$dir"'/$(basename "$f" .gz).txt; [ -s "$o" ] && continue;
+        zcat "$f" | groff -man -Tascii -P-c -P-b -P-u -P-o 2>/dev/null > "$o"; done' sh
+    find "$dir" -name '*.txt' -size -300c -delete
+  fi
+  find "$dir" -name '*.txt' | sort | head -n "$count"
+}
+
+# The elapsed mark of the log entry with the given text, in seconds.
+phase() {
+  grep -F "$2" "$1" | tail -1 | sed 's/.*\[\([0-9:.]*\)\]$/\1/' | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }'
+}
+
+# study NAME EXTRA-SETTINGS FILE-LIST: runs one study, leaves $OUT, sets WALL, RSS_MB and the phases.
+study() {
+  local name=$1 extra=$2 list=$3 n=0
+  OUT=$WORK/out-$name
+  rm -rf "$OUT"
+  mkdir -p "$OUT/rep" "$OUT/voc"
+  {
+    echo "interLangFileName=$ROOT/example/messages-en.txt"
+    echo "languageFileName=${LISTS:-$ROOT/example/lists-en.txt}"
+    echo "saveLogIn=$OUT"
+    echo "dirVocabularies=$OUT/voc"
+    echo "dirReports=$OUT/rep"
+    echo "isToshowLog=1"
+    echo "isToshowWarning=1"
+    echo "gramsSize=3"
+    echo "removePontuation=1"
+    echo "removeNumbers=1"
+    echo "lowerCase=1"
+    echo "removeStopWords=1"
+    printf '%b' "$extra"
+    while read -r file; do n=$((n + 1)); echo "file$n=$file"; done < "$list"
+  } > "$WORK/$name.cfg"
+  /usr/bin/time -v -o "$WORK/$name.time" "$BIN" "$WORK/$name.cfg" >/dev/null 2>&1 || echo "  ($name: exit status $?)"
+  WALL=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$WORK/$name.time")
+  RSS_MB=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$WORK/$name.time")
+  local log=$OUT/log.log
+  PREP=$(phase "$log" "All documents preprocessed.")
+  EXTRACT=$(phase "$log" "Chunks extracted from all documents.")
+  COMPARE=$(phase "$log" "Vocabularies compared.")
+  SAVE=$(phase "$log" "Vocabulary and report files saved.")
+  FILES=$(find "$OUT/rep" "$OUT/voc" -type f | wc -l)
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+echo "txcollusion: $BIN"
+if want sim || want save; then
+  corpus 1000 > "$WORK/1k.list"
+  if want sim; then
+    /usr/bin/time -v -o "$WORK/sim.time" sim_text -p -t 20 $(cat "$WORK/1k.list") >/dev/null 2>&1 || true
+    SIM=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$WORK/sim.time")
+    SIM_MB=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$WORK/sim.time")
+    echo "sim_text -p -t 20, 1,000 pages: ${SIM} s wall, ${SIM_MB} MB"
+  fi
+  study m3-1k "" "$WORK/1k.list"
+  echo "mode 3, 1,000 pages: compare ${COMPARE} s (x$(ratio "$COMPARE" "${SIM:-0}") sim_text), save ${SAVE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
+  if want save; then
+    mkdir -p "$WORK/floor" && rm -rf "$WORK/floor" && mkdir -p "$WORK/floor"
+    FLOOR_S=$(find "$OUT/rep" "$OUT/voc" -type f -printf '%s\n' | "$FLOOR" "$WORK/floor")
+    echo "file-creation floor, same ${FILES} files and sizes: ${FLOOR_S} s; save phase x$(ratio "$SAVE" "$FLOOR_S") floor"
+    rm -rf "$WORK/floor"
+  fi
+  rm -rf "$OUT"
+fi
+
+if want mode2 || want throughput || want minsim; then
+  corpus 10000 > "$WORK/10k.list"
+fi
+if want mode2 || want throughput; then
+  study m2-10k "collusionMode=2\n" "$WORK/10k.list"
+  echo "mode 2, 10,000 pages: preprocess ${PREP} s, extract ${EXTRACT} s, compare ${COMPARE} s, save ${SAVE} s, peak ${RSS_MB} MB, wall ${WALL} s"
+  if want throughput; then
+    WC=$( { /usr/bin/time -f %e wc -w $(cat "$WORK/10k.list") >/dev/null; } 2>&1 | tail -1)
+    WORDS=$(cat $(cat "$WORK/10k.list") | wc -w)
+    echo "wc -w, the same $WORDS words: ${WC} s; preprocessing+extraction $(awk -v p="$PREP" -v e="$EXTRACT" 'BEGIN { print p + e }') s, throughput x$(ratio "$WC" "$(awk -v p="$PREP" -v e="$EXTRACT" 'BEGIN { print p + e }')") of wc -w"
+  fi
+  rm -rf "$OUT"
+fi
+
+if want minsim; then
+  study m3-10k-min "collusionMode=3\nminSimilarity=0.5\n" "$WORK/10k.list"
+  echo "mode 3, 10,000 pages, minSimilarity=0.5: compare ${COMPARE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
+  rm -rf "$OUT"
+fi
+
+if want names; then
+  corpus 2000 > "$WORK/2k.list"
+  rm -rf "$WORK/same" && mkdir -p "$WORK/same"
+  n=0
+  while read -r file; do
+    n=$((n + 1)); mkdir -p "$WORK/same/$n"; cp "$file" "$WORK/same/$n/essay.txt"; echo "$WORK/same/$n/essay.txt"
+  done < "$WORK/2k.list" > "$WORK/same.list"
+  study names-distinct "collusionMode=3\nminSimilarity=${TX_BENCH_NAMES_MIN:-0.3}\n" "$WORK/2k.list"
+  DISTINCT=$WALL; DISTINCT_FILES=$FILES; rm -rf "$OUT"
+  study names-same "collusionMode=3\nminSimilarity=${TX_BENCH_NAMES_MIN:-0.3}\n" "$WORK/same.list"
+  echo "mode 3, 2,000 pages, minSimilarity=${TX_BENCH_NAMES_MIN:-0.3}: distinct names ${DISTINCT} s ($DISTINCT_FILES files), all named essay.txt ${WALL} s ($FILES files): x$(ratio "$WALL" "$DISTINCT")"
+  rm -rf "$OUT" "$WORK/same"
+fi
+
+if want stopwords; then
+  big=$WORK/big/eight-mb.txt
+  if [ ! -s "$big" ]; then
+    mkdir -p "$WORK/big"
+    corpus 2000 | xargs cat | head -c 8000000 > "$big"
+  fi
+  tr -cs 'A-Za-z' '\n' < "$big" | tr 'A-Z' 'a-z' | sort | uniq -c | sort -k1,1nr -k2 | awk '{ print $2 }' | head -12000 > "$WORK/words"
+  for count in 100 12000; do
+    { echo "[start stopWords]"; head -n $count "$WORK/words"; echo "[stop stopWords]"; } > "$WORK/stop$count.txt"
+    echo "$big" > "$WORK/big.list"
+    LISTS=$WORK/stop$count.txt study stop$count "collusionMode=1\n" "$WORK/big.list"
+    eval "STOP$count=$PREP"
+    rm -rf "$OUT"
+  done
+  echo "8 MB document: preprocessing with 100 stop words ${STOP100} s, with 12,000 ${STOP12000} s: x$(ratio "$STOP12000" "$STOP100")"
+fi
