@@ -9,7 +9,7 @@ namespace {
 
 TOutputFileSystem realFileSystem;
 std::atomic<TOutputFileSystem*> installedFileSystem{&realFileSystem};
-std::atomic<TOutputFailures*> installedFailures{nullptr};
+std::atomic<TScopedOutputFailures*> installedFailures{nullptr};
 
 }  // namespace
 
@@ -86,10 +86,12 @@ bool TOutputFailures::empty() const {
 }
 
 TScopedOutputFailures::TScopedOutputFailures(TOutputFailures& failures)
-    : previous(installedFailures.exchange(&failures)) {}
+    : failures(failures), previous(installedFailures.exchange(this)) {}
 
 TScopedOutputFailures::~TScopedOutputFailures() { installedFailures.store(previous); }
 
 void recordOutputFailure(const std::string& path) {
-  if (TOutputFailures* failures = installedFailures.load()) failures->add(path);
+  for (TScopedOutputFailures* scope = installedFailures.load(); scope != nullptr; scope = scope->previous) {
+    scope->failures.add(path);
+  }
 }

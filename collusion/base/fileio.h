@@ -76,8 +76,9 @@ class TOutputFailures {
   std::vector<std::string> failedPaths;
 };
 
-// Records every output failure of the writers into failures for its own lifetime; without one,
-// failures are only the writers' return values.
+// Records every output failure of the writers into failures for its own lifetime; recorders
+// installed around it see the same failures, so a test sees those of a run that records its own.
+// Without one, failures are only the writers' return values. Installed and removed in nested order.
 class TScopedOutputFailures {
  public:
   explicit TScopedOutputFailures(TOutputFailures& failures);
@@ -86,8 +87,10 @@ class TScopedOutputFailures {
   TScopedOutputFailures& operator=(const TScopedOutputFailures&) = delete;
 
  private:
-  TOutputFailures* previous;
+  friend void recordOutputFailure(const std::string& path);
+  TOutputFailures& failures;
+  TScopedOutputFailures* previous;
 };
 
-// Adds path to the recorder installed, if any.
+// Adds path to every recorder installed.
 void recordOutputFailure(const std::string& path);
