@@ -1,12 +1,165 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them: preprocessing and extraction throughput (MB/s)
-# and the time of a mode-3 study of 300 documents.
+# and the time of a mode-3 study of 300 documents (64-bit, in process). Then the study timings:
+# the real txcollusion, built 64-bit and 32-bit (-m32 -static, run under qemu-i386), on the same
+# studies, side by side, so that a slowdown that hits only the deliverable's width shows up.
+#
+#   scripts/bench.sh [--studies-only] [Google Benchmark arguments]
+#
+# Studies (phase times from the run log's elapsed marks, whole runs timed by the script; best of
+# TX_BENCH_RUNS runs, default 3; one worker thread, so that the ratio compares widths, not how a
+# shared machine schedules threads; TX_BENCH_KEEP=1 keeps the study folders):
+#   essays300    mode 3, 300 generated essays (the in-process study benchmark's documents)
+#   manpages100  mode 3, 100 manual pages rendered to plain text
+#   manpage1mb   mode 1, one 1 MB document of rendered manual pages (~190,000 distinct chunks)
+# TX_BENCH_PROGRAM64 and TX_BENCH_PROGRAM32 time other builds of txcollusion instead (an older
+# commit's, say); TX_BENCH_BUILD and TX_BENCH_I686_BUILD choose the build folders. Ends with a non-zero status when a 32-bit/64-bit ratio misses its target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
-ensure_packages "${NATIVE_PACKAGES[@]}" libbenchmark-dev
+ensure_packages "${NATIVE_PACKAGES[@]}" "${I686_PACKAGES[@]}" libbenchmark-dev man-db groff-base manpages bsdextrautils
 
-build="$root/build/bench"
+studies_only=0
+if [ "${1:-}" = --studies-only ]; then
+  studies_only=1
+  shift
+fi
+runs="${TX_BENCH_RUNS:-3}"
+
+build="${TX_BENCH_BUILD:-$root/build/bench}"
+build32="${TX_BENCH_I686_BUILD:-$root/build/bench-i686}"
+echo "=== Release builds: 64-bit ($build), 32-bit ($build32)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF -DTX_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target txcollusion_bench -j2
-"$build/bench/txcollusion_bench" "$@"
+cmake --build "$build" --target txcollusion_bench txbench_essays txcollusion -j2
+program64="${TX_BENCH_PROGRAM64:-$build/collusion/txcollusion}"
+program32="${TX_BENCH_PROGRAM32:-}"
+if [ -z "$program32" ]; then
+  cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build32" --target txcollusion -j2
+  program32="$build32/collusion/txcollusion"
+fi
+
+if [ "$studies_only" -eq 0 ]; then
+  echo
+  echo "=== In-process benchmarks (64-bit)"
+  "$build/bench/txcollusion_bench" "$@"
+fi
+
+# --- Study material -----------------------------------------------------------------------------
+
+data="$(mktemp -d "${TMPDIR:-/tmp}/txbench.XXXXXX")"
+[ -n "${TX_BENCH_KEEP:-}" ] || trap 'rm -rf "$data"' EXIT
+
+# Pages of Debian's manpages package, rendered 80 columns wide without overstrikes, in path order;
+# pages that only point to another page are skipped.
+render_pages() {
+  local dir="$1" page name
+  mkdir -p "$dir"
+  while IFS= read -r page; do
+    [ -f "$page" ] && [ ! -L "$page" ] || continue
+    zcat -f "$page" | head -c 3 | grep -q '^\.so' && continue
+    name="$(basename "$page" .gz)"
+    MANWIDTH=80 man -E ascii -l "$page" 2>/dev/null | col -bx >"$dir/$name.txt"
+  done < <(dpkg -L manpages | grep '/man[0-9]/' | LC_ALL=C sort)
+}
+
+# study.cfg for mode $2 over the documents given after it, in the study folder $1.
+write_config() {
+  local dir="$1" mode="$2" i=0 document
+  shift 2
+  # The log's texts; the timings read the elapsed mark of "Vocabularies compared.".
+  printf '%s\n' 'log_start_collusion=Collusion study started.' 'log_files_loaded=Documents loaded.' \
+    'log_files_preprocessed=All documents preprocessed.' 'log_extracted_chunks=Chunks extracted.' \
+    'log_vocabularies_compared=Vocabularies compared.' 'log_study_saved=Files saved.' \
+    'log_end_collusion=Collusion study ended.' >"$dir/messages.txt"
+  printf '%s\n' interLangFileName=messages.txt languageFileName=lists.txt saveLogIn=out \
+    dirVocabularies=out dirReports=out isToshowLog=1 collusionMode="$mode" gramsSize=3 \
+    removePontuation=1 removeNumbers=1 lowerCase=1 threads=1 >"$dir/study.cfg"
+  # The essays carry stop words from the lists; manual pages keep theirs, as the reference run did.
+  [ "$(basename "$dir")" = essays300 ] && echo removeStopWords=1 >>"$dir/study.cfg"
+  for document in "$@"; do
+    i=$((i + 1))
+    echo "file$i=$document" >>"$dir/study.cfg"
+  done
+}
+
+echo
+echo "=== Study material in $data"
+"$build/bench/txbench_essays" "$data/essays300/docs" 300
+mv "$data/essays300/docs/lists.txt" "$data/essays300/lists.txt"
+write_config "$data/essays300" 3 $(cd "$data/essays300" && ls docs/essay*.txt | sort -V)
+render_pages "$data/pages"
+mapfile -t pages < <(cd "$data/pages" && ls | LC_ALL=C sort)
+[ "${#pages[@]}" -ge 100 ] || { echo "only ${#pages[@]} manual pages rendered"; exit 1; }
+mkdir -p "$data/manpages100/docs" "$data/manpage1mb/docs"
+for page in "${pages[@]:0:100}"; do cp "$data/pages/$page" "$data/manpages100/docs/"; done
+(cd "$data/pages" && cat "${pages[@]}") >"$data/all-pages.txt"
+head -c 1048576 "$data/all-pages.txt" >"$data/manpage1mb/docs/big.txt"
+for study in manpages100 manpage1mb; do cp "$data/essays300/lists.txt" "$data/$study/"; done
+write_config "$data/manpages100" 3 $(for page in "${pages[@]:0:100}"; do echo "docs/$page"; done)
+write_config "$data/manpage1mb" 1 docs/big.txt
+echo "essays300: 300 essays; manpages100: $(cat "$data"/manpages100/docs/* | wc -c) bytes;" \
+  "manpage1mb: $(wc -c <"$data/manpage1mb/docs/big.txt") bytes"
+
+# --- Timings ------------------------------------------------------------------------------------
+
+# Seconds of the lap that ends with the log entry $2 in the log $1 ("[HH:MM:SS.cc]").
+lap_seconds() {
+  tr -d '\r' <"$1" | sed -n "s/.*$2 \[\([0-9]*\):\([0-9]*\):\([0-9.]*\)\]\$/\1 \2 \3/p" |
+    awk 'NR == 1 { printf "%.2f", $1 * 3600 + $2 * 60 + $3 }'
+}
+
+# One run of a study; prints "WHOLE COMPARE" in seconds (COMPARE is "-" in mode 1).
+run_once() {
+  local dir="$1"
+  shift
+  rm -rf "$dir/out" && mkdir "$dir/out"
+  local start=$EPOCHREALTIME status=0
+  (cd "$dir" && "$@" study.cfg >/dev/null 2>&1) || status=$?
+  local end=$EPOCHREALTIME
+  [ "$status" -eq 0 ] || { echo "run failed with status $status: $* in $dir" >&2; return 1; }
+  local compare
+  compare="$(lap_seconds "$dir/out/log.log" 'Vocabularies compared\.')"
+  awk -v s="$start" -v e="$end" -v c="${compare:--}" 'BEGIN { printf "%.3f %s\n", e - s, c }'
+}
+
+# Best (lowest) of $runs runs, per column.
+best_of() {
+  local i
+  for ((i = 0; i < runs; i++)); do run_once "$@" || return 1; done |
+    awk 'NR == 1 { w = $1; c = $2 } $1 < w { w = $1 } $2 != "-" && $2 < c { c = $2 } END { print w, c }'
+}
+
+# One table row: study, phase, 64-bit seconds, 32-bit seconds, target ratio ("-": none).
+missed=0
+row() {
+  local verdict
+  verdict="$(awk -v a="$3" -v b="$4" -v t="$5" 'BEGIN {
+    # The log marks hundredths: a lap shorter than that counts as 0.01 s, and the ratio as a bound.
+    r = b / (a >= 0.01 ? a : 0.01)
+    printf "%s%7.2fx  ", (a >= 0.01 ? " " : "<"), r
+    if (t == "-") print ""; else if (r <= t) printf "within %sx\n", t; else printf "MISSED %sx\n", t }')"
+  printf '%-12s %-8s %10.3f %12.3f %s\n' "$1" "$2" "$3" "$4" "$verdict"
+  [[ "$verdict" != *MISSED* ]] || missed=1
+}
+
+echo
+echo "=== Studies: 64-bit native vs 32-bit under qemu-i386 (seconds, best of $runs)"
+echo "64-bit: $program64"
+echo "32-bit: qemu-i386 $program32"
+printf '%-12s %-8s %10s %12s %9s   %s\n' study phase 64-bit 32-bit/qemu ratio target
+for study in essays300 manpages100 manpage1mb; do
+  result64="$(best_of "$data/$study" "$program64")"
+  result32="$(best_of "$data/$study" qemu-i386 "$program32")"
+  read -r whole64 compare64 <<<"$result64"
+  read -r whole32 compare32 <<<"$result32"
+  case "$study" in
+    manpages100) compare_target=8 whole_target=- ;;
+    manpage1mb) compare_target=- whole_target=4 ;;
+    *) compare_target=- whole_target=- ;;
+  esac
+  [ "$compare64" = - ] || row "$study" compare "$compare64" "$compare32" "$compare_target"
+  row "$study" whole "$whole64" "$whole32" "$whole_target"
+done
+[ "$missed" -eq 0 ] || { echo "a 32-bit ratio missed its target"; exit 1; }
