@@ -169,12 +169,14 @@ constexpr size_t kWriteChunk = 1 << 18;
 
 std::atomic<unsigned long> temporaryNumber{0};
 
+// Asked once: the C library makes it a system call every time, and a run writes thousands of files.
 unsigned long processNumber() {
 #ifdef _WIN32
-  return static_cast<unsigned long>(_getpid());
+  static const unsigned long number = static_cast<unsigned long>(_getpid());
 #else
-  return static_cast<unsigned long>(::getpid());
+  static const unsigned long number = static_cast<unsigned long>(::getpid());
 #endif
+  return number;
 }
 
 // A name in the folder of path that no other writer of this or another run uses at the same time;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/fileio.h"
 #include "context/logging.h"
 
 #include "run_context.h"
@@ -94,4 +95,23 @@ TEST(RunContextHelpers, ABufferAddsItsEntriesInOrderWhenFlushed) {
   buffer.flush();
   EXPECT_EQ(context.entries(), (Entries{"1 log_start_preProc ", "1 log_punctuation_removed a.txt",
                                         "3 warning_chunks_not_extracted a.txt", "3 file_removed_from_process a.txt"}));
+}
+
+TEST(RunContextHelpers, SettingNotesAreWarningsAndLostOutputsAreTheRunsOwn) {
+  RunContext context({{"isToshowWarning", "1"}, {"gramsSize", "0"}, {"threads", "x"}});
+  logSettingNotes();
+  EXPECT_EQ(context.entries(), (Entries{"3 warning_setting_not_usable gramsSize=0 (3 used)",
+                                        "3 warning_setting_not_usable threads=x (0 used)"}));
+  EXPECT_TRUE(lostOutputs().empty());
+  {
+    TScopedOutputFailures recording(context.environment->outputs.failures);
+    recordOutputFailure("out/a.voc");
+    recordOutputFailure("out/log.log");
+  }
+  recordOutputFailure("out/after.voc");  // no longer recording
+  EXPECT_EQ(lostOutputs(), (Entries{"out/a.voc", "out/log.log"}));
+
+  RunContext quiet({{"isToshowWarning", "0"}, {"gramsSize", "0"}});
+  logSettingNotes();
+  EXPECT_TRUE(quiet.entries().empty());
 }
