@@ -110,7 +110,7 @@ lap_seconds() {
     awk 'NR == 1 { printf "%.2f", $1 * 3600 + $2 * 60 + $3 }'
 }
 
-# One run of a study; prints "WHOLE COMPARE" in seconds (COMPARE is "-" in mode 1).
+# One run of a study; prints "WHOLE EXTRACT COMPARE" in seconds (COMPARE is "-" in mode 1).
 run_once() {
   local dir="$1"
   shift
@@ -119,16 +119,20 @@ run_once() {
   (cd "$dir" && "$@" study.cfg >/dev/null 2>&1) || status=$?
   local end=$EPOCHREALTIME
   [ "$status" -eq 0 ] || { echo "run failed with status $status: $* in $dir" >&2; return 1; }
-  local compare
+  local extract compare
+  extract="$(lap_seconds "$dir/out/log.log" 'Chunks extracted\.')"
   compare="$(lap_seconds "$dir/out/log.log" 'Vocabularies compared\.')"
-  awk -v s="$start" -v e="$end" -v c="${compare:--}" 'BEGIN { printf "%.3f %s\n", e - s, c }'
+  awk -v s="$start" -v e="$end" -v x="${extract:--}" -v c="${compare:--}" \
+    'BEGIN { printf "%.3f %s %s\n", e - s, x, c }'
 }
 
 # Best (lowest) of $runs runs, per column.
 best_of() {
   local i
   for ((i = 0; i < runs; i++)); do run_once "$@" || return 1; done |
-    awk 'NR == 1 { w = $1; c = $2 } $1 < w { w = $1 } $2 != "-" && $2 < c { c = $2 } END { print w, c }'
+    awk 'NR == 1 { for (i = 1; i <= NF; i++) best[i] = $i }
+         { for (i = 1; i <= NF; i++) if ($i != "-" && $i < best[i]) best[i] = $i }
+         END { print best[1], best[2], best[3] }'
 }
 
 # One table row: study, phase, 64-bit seconds, 32-bit seconds, target ratio ("-": none).
@@ -152,13 +156,14 @@ printf '%-12s %-8s %10s %12s %9s   %s\n' study phase 64-bit 32-bit/qemu ratio ta
 for study in essays300 manpages100 manpage1mb; do
   result64="$(best_of "$data/$study" "$program64")"
   result32="$(best_of "$data/$study" qemu-i386 "$program32")"
-  read -r whole64 compare64 <<<"$result64"
-  read -r whole32 compare32 <<<"$result32"
+  read -r whole64 extract64 compare64 <<<"$result64"
+  read -r whole32 extract32 compare32 <<<"$result32"
   case "$study" in
     manpages100) compare_target=8 whole_target=- ;;
     manpage1mb) compare_target=- whole_target=4 ;;
     *) compare_target=- whole_target=- ;;
   esac
+  row "$study" extract "$extract64" "$extract32" -
   [ "$compare64" = - ] || row "$study" compare "$compare64" "$compare32" "$compare_target"
   row "$study" whole "$whole64" "$whole32" "$whole_target"
 done
