@@ -98,6 +98,19 @@ TEST(ReadTextFile, NeverBlocksOnAPipeOrReadsADeviceForever) {
   EXPECT_THROW(readTextFile("/dev/zero"), CmtException);
 }
 
+TEST(ReadTextFile, AFileLargerThanAProcessOfThisWidthHoldsIsTooLargeNotCutShort) {
+  if (sizeof(size_t) > 4) GTEST_SKIP() << "a 64-bit process holds any file a test can make";
+  TempDir dir;
+  const std::string path = dir.write("huge.txt", "");
+  std::error_code error;
+  std::filesystem::resize_file(path, 3ull << 30, error);  // sparse: no disk space taken
+  if (error) GTEST_SKIP() << "no sparse 3 GiB file here: " << error.message();
+  std::string text;
+  EXPECT_EQ(readTextFileWithStatus(path, text), TReadStatus::tooLarge);
+  EXPECT_TRUE(text.empty());
+  EXPECT_THROW(readTextFile(path), CmtException);
+}
+
 TEST(ReadTextFile, AFileWithoutReadPermissionIsNotReadableRatherThanMissing) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; the hostile tests check this as another user";
   TempDir dir;
