@@ -52,8 +52,8 @@ i686_build() {
 # The toolchain file makes ctest start every test program through qemu-i386. Unit test programs
 # that ctest does not list (a cross build may leave them to another runner) are run directly.
 i686_unit_tests() {
-  (cd "$i686" && ctest --output-on-failure -j2 --timeout 900) || return 1
   local listed program status=0
+  (cd "$i686" && ctest --output-on-failure -j2 --timeout 900) || status=1
   listed="$(cd "$i686" && ctest -N -V 2>/dev/null)"
   while IFS= read -r program; do
     grep -qF "/$(basename "$program")\"" <<<"$listed" && continue
