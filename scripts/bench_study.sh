@@ -6,7 +6,7 @@
 #              TX_BENCH_BUILD its build folder (default build/bench-study)
 #              TX_BENCH_WORK  scratch folder (default /tmp/tx-bench-study; the rendered pages are kept)
 #              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim names stopwords
-set -euo pipefail
+set -eu  # no pipefail: head ends the pipes it reads early
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=packages.sh
@@ -46,7 +46,7 @@ corpus() {
 
 # The elapsed mark of the log entry with the given text, in seconds.
 phase() {
-  grep -F "$2" "$1" | tail -1 | sed 's/.*\[\([0-9:.]*\)\]$/\1/' | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }'
+  grep -F "$2" "$1" | tail -1 | grep -o '\[[0-9:.]*\]' | tr -d '[]' | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }'
 }
 
 # study NAME EXTRA-SETTINGS FILE-LIST: runs one study, leaves $OUT, sets WALL, RSS_MB and the phases.
