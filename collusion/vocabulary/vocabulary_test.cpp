@@ -10,6 +10,7 @@
 
 #include "base/textfile.h"
 #include "temp_dir.h"
+#include "vocabulary/chunkdictionary.h"
 
 TEST(Vocabulary, CountsDistinctChunksByteForByte) {
   TVocabulary vocabulary;
@@ -158,4 +159,29 @@ TEST(Vocabulary, ManyDistinctChunksNeedFewProbesEach) {
   for (int i = 0; i < distinct; ++i) vocabulary.addChunk("chunk number " + std::to_string(i));
   EXPECT_EQ(vocabulary.chunkCount(), distinct);
   EXPECT_LT(vocabulary.probeCount(), uint64_t(distinct) * 4);
+}
+
+// A pair's vocabulary file is written from chunk numbers: the dictionary's number order read
+// backwards must give exactly the bytes saveToFile writes for the same chunks counted once.
+TEST(ChunkDictionary, NumberOrderReversedIsTheVocabularyFileOrder) {
+  const std::vector<std::string> chunks = {"b", "a", "ab", "a b", "a\xff", "a\x01", "abcdefghi", "abcdefgh",
+                                           "abcdefgh\x80", "Z", "z", "\xc3\xa9t\xc3\xa9", "10 20", "9"};
+  TChunkDictionary dictionary;
+  TVocabulary vocabulary;
+  for (const std::string& chunk : chunks) {
+    dictionary.add(chunk);
+    vocabulary.addChunk(chunk);
+  }
+  const std::vector<uint32_t> renumbered = dictionary.sortByBytes();
+  ASSERT_EQ(renumbered.size(), chunks.size());
+  std::vector<std::string_view> descending;
+  for (uint32_t id = dictionary.size(); id-- > 0;) descending.push_back(dictionary.chunk(id));
+  for (size_t i = 0; i < chunks.size(); ++i) EXPECT_EQ(dictionary.chunk(renumbered[i]), chunks[i]);
+  TempDir dir;
+  ASSERT_EQ(vocabulary.saveToFile(dir.file("whole.voc")), static_cast<int32_t>(chunks.size()));
+  ASSERT_EQ(saveSingleChunks(dir.file("numbers.voc"), descending), static_cast<int32_t>(chunks.size()));
+  EXPECT_EQ(readBytes(dir.file("numbers.voc")), readBytes(dir.file("whole.voc")));
+  ASSERT_EQ(saveSingleChunks(dir.file("empty.voc"), {}), 0);
+  EXPECT_EQ(readBytes(dir.file("empty.voc")), "");
+  EXPECT_EQ(saveSingleChunks("", descending), -1);
 }
