@@ -80,7 +80,12 @@ void draw(TPhase& p) {
 
 void clearLine(TPhase& p) {
   const TProgressSink sink = p.sink.load();
-  if (sink != nullptr && p.drawnWidth > 0) sink("\r" + std::string(p.drawnWidth, ' ') + "\r");
+  if (sink != nullptr && p.drawnWidth > 0) {
+    std::string blanks(p.drawnWidth + 2, ' ');
+    blanks.front() = '\r';
+    blanks.back() = '\r';
+    sink(blanks);
+  }
   p.drawnWidth = 0;
 }
 
