@@ -155,6 +155,11 @@ void toSettingsText(std::string& text) {
   }
 }
 
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool pathExists(const std::string& path) {
   if (path.empty()) return false;
   struct stat status {};

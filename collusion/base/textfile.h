@@ -45,6 +45,8 @@ void toSettingsText(std::string& text);
 
 // True when the file system reports a status for the path (file or directory).
 bool pathExists(const std::string& path);
+// True when the path names a directory.
+bool isDirectory(const std::string& path);
 
 // Writes a text file as the C run time's text mode does on Windows, on every platform: each "\n"
 // reaches the disk as CR LF. The bytes go to a temporary file in the same folder, renamed onto the

@@ -40,9 +40,22 @@ int32_t TDocument::countCommonChunks(const TVocabulary& other, TVocabulary& comm
 bool TDocument::load() {
   if (fileNameText.empty() || directoryText.empty()) return false;
   std::string read;
-  if (!readTextFileIfPresent(fullPath(), read)) {
-    logWarning("warning_file_not_found", fullPath());
-    return false;
+  switch (readTextFileWithStatus(fullPath(), read)) {
+    case TReadStatus::read:
+      break;
+    case TReadStatus::missing:
+      logWarning("warning_file_not_found", fullPath());
+      return false;
+    case TReadStatus::notReadable:
+      logWarning("warning_file_not_readable", fullPath());
+      return false;
+    case TReadStatus::notRegular:
+      // A folder reads as missing, as it always has; pipes and devices are named for what they are.
+      logWarning(isDirectory(fullPath()) ? "warning_file_not_found" : "warning_file_not_regular", fullPath());
+      return false;
+    case TReadStatus::tooLarge:
+      logWarning("warning_file_too_large", fullPath());
+      return false;
   }
   textValue = std::move(read);
   if (!textValue.empty()) return true;

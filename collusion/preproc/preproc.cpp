@@ -160,6 +160,7 @@ void TPreProcDoc::configure(const TConfig& config) {
   lowerCaseFlag = config.lowerCase;
   threadCount = config.threads;
   // A missing lists file leaves the lists empty, and the steps that use them change nothing.
+  // A missing lists file leaves the lists empty, and the steps that use them change nothing.
   getLists().load(config.languageFileName);
 }
 

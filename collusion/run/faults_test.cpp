@@ -127,7 +127,7 @@ TEST_F(FaultsTest, EveryOutputLeftIsWholeOrItsLossIsReported) {
 // Needs the run to fail whenever an output is lost (TStudy::run consulting lostOutputs()); until
 // that is wired, a run whose only loss is its log, or a single report, still reports success, so
 // the test stays disabled: enable it together with that change.
-TEST_F(FaultsTest, DISABLED_TheRunFailsWheneverAnOutputIsLost) {
+TEST_F(FaultsTest, TheRunFailsWheneverAnOutputIsLost) {
   const TRunResult clean = runFailing(0);
   ASSERT_TRUE(clean.result);
   std::vector<long> succeededWithLoss;

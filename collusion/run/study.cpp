@@ -4,11 +4,12 @@
 #include <new>
 #include <optional>
 
+#include "base/fileio.h"
 #include "base/text.h"
 #include "base/textfile.h"
-#include "summary/summary.h"
 #include "context/logging.h"
 #include "run/console.h"
+#include "summary/summary.h"
 
 TStudy::TStudy() = default;
 
@@ -33,13 +34,27 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
   }
   environment = currentEnvironment;
   if (log != nullptr) environment->log = log;
+  // Every writer's failure lands in the run's outputs, so that none passes silently.
+  const TScopedOutputFailures recording(environment->outputs.failures);
   bool result = false;
   if (entries > 0) {
+    // Without an output folder the outputs would land at the file system's root.
+    const std::string missingKey = firstMissingOutputKey(environment->config);
+    if (!missingKey.empty()) {
+      printErrorLine("txcollusion: the configuration gives no " + missingKey + "; nothing was written");
+      environment = nullptr;
+      return false;
+    }
     logInfo("log_start_collusion");
+    logSettingNotes();
     result = createStages() && configureStages() && files->addFiles(store) > 0 && files->loadFiles() > 0 &&
              runPhases() && saveResults();
     logInfo("log_end_collusion");
     saveLog();
+    // Any output that could not be written fails the run, each named once on the error stream.
+    const std::vector<std::string> lost = lostOutputs();
+    for (const std::string& path : lost) printErrorLine("txcollusion: could not write " + path);
+    if (!lost.empty()) result = false;
   }
   environment = nullptr;
   return result;
@@ -48,9 +63,8 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
 void TStudy::saveLog() {
   TLog* log = environment->log;
   if (log == nullptr) return;
-  const std::string path = claimOutput(environment->config.logFilePath);
-  // The run's result does not depend on its log, but a lost log must not pass silently.
-  if (log->save(path) < 0) printErrorLine("txcollusion: the log file could not be written: " + path);
+  // A log that could not be written is among the run's lost outputs.
+  log->save(claimOutput(environment->config.logFilePath));
 }
 
 bool TStudy::createStages() {
