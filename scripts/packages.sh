@@ -16,3 +16,9 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest)
 
 # What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need.
 I686_PACKAGES=(g++-multilib qemu-user)
+
+# The readable results are checked in a real browser; the CSV is read back with Python.
+BROWSER_PACKAGES=(chromium python3)
+
+# libFuzzer comes with clang's runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test: the native unit and end-to-end
-# tests (plainly and under the sanitizers), the same sources built 32-bit (-m32 -static, the
-# deliverable's width) with their unit and end-to-end tests under qemu-i386, then the Windows builds
-# with their tests under Wine. Every section runs; the script fails if any of them failed.
+# tests (plainly and under the sanitizers), the readable results in headless Chromium, hostile
+# inputs and kills against the real program, the fuzzers for a bounded time, the same sources built
+# 32-bit (-m32 -static, the deliverable's width) with their unit and end-to-end tests under
+# qemu-i386, then the Windows builds with their tests under Wine. Every section runs; the script
+# fails if any of them failed. FUZZ_SECONDS sets the time per fuzzer (45 s by default).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
-ensure_packages "${NATIVE_PACKAGES[@]}" "${I686_PACKAGES[@]}" || exit 1
+ensure_packages "${NATIVE_PACKAGES[@]}" "${I686_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" \
+  "${FUZZ_PACKAGES[@]}" || exit 1
 
 # TX_LINUX_BUILD, TX_ASAN_BUILD and TX_I686_BUILD choose other build folders (TX_WIN64_BUILD and
 # TX_WIN32_BUILD those of scripts/windows_tests.sh).
@@ -76,6 +79,12 @@ i686_e2e_tests() {
 
 section "Native build and tests ($build)" native_tests
 native_ok=$?
+if [ "$native_ok" -eq 0 ]; then
+  section "Readable results in headless Chromium" bash "$root/tests/browser/run_browser_tests.sh" "$build"
+  section "Hostile inputs, two runs at once and kills" bash "$root/scripts/hostile_tests.sh" \
+    "$build/collusion/txcollusion"
+fi
+section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-45} s per harness)" bash "$root/scripts/fuzz.sh"
 section "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)" sanitizer_tests
 section "32-bit Linux build, -m32 -static ($i686)" i686_build
 i686_ok=$?
