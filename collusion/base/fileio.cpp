@@ -3,6 +3,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -33,6 +38,42 @@ bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
 }
 
 bool TOutputFileSystem::remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+#if defined(__linux__) && defined(O_TMPFILE)
+namespace {
+// An unnamed file is named through its descriptor's entry under /proc.
+bool canNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+}  // namespace
+
+std::FILE* TOutputFileSystem::openUnnamed(const std::string& folder, bool& unsupported) {
+  unsupported = !canNameUnnamedFiles();
+  if (unsupported) return nullptr;
+  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(descriptor, "wb");
+  if (file == nullptr) ::close(descriptor);
+  return file;
+}
+
+TOutputFileSystem::TLinkResult TOutputFileSystem::link(std::FILE* file, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file));
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return TLinkResult::linked;
+  return errno == EEXIST ? TLinkResult::exists : TLinkResult::failed;
+}
+#else
+std::FILE* TOutputFileSystem::openUnnamed(const std::string&, bool& unsupported) {
+  unsupported = true;
+  return nullptr;
+}
+
+TOutputFileSystem::TLinkResult TOutputFileSystem::link(std::FILE*, const std::string&) { return TLinkResult::failed; }
+#endif
 
 TOutputFileSystem& outputFileSystem() { return *installedFileSystem.load(); }
 
@@ -69,6 +110,15 @@ bool TFailingFileSystem::rename(const std::string& from, const std::string& to) 
 }
 
 bool TFailingFileSystem::remove(const std::string& path) { return !fails() && TOutputFileSystem::remove(path); }
+
+std::FILE* TFailingFileSystem::openUnnamed(const std::string& folder, bool& unsupported) {
+  unsupported = false;
+  return fails() ? nullptr : TOutputFileSystem::openUnnamed(folder, unsupported);
+}
+
+TOutputFileSystem::TLinkResult TFailingFileSystem::link(std::FILE* file, const std::string& path) {
+  return fails() ? TLinkResult::failed : TOutputFileSystem::link(file, path);
+}
 
 void TOutputFailures::add(const std::string& path) {
   const std::lock_guard<std::mutex> guard(lock);

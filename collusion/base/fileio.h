@@ -23,6 +23,14 @@ class TOutputFileSystem {
   // Puts from in place of to, replacing an existing file of that name.
   virtual bool rename(const std::string& from, const std::string& to);
   virtual bool remove(const std::string& path);
+
+  // A file in folder ("" the current one) that has no name until link() gives it one, so that a
+  // run killed while writing leaves nothing behind. None with unsupported set where the system or
+  // the folder's file system has no such files; none otherwise when it cannot be created.
+  virtual std::FILE* openUnnamed(const std::string& folder, bool& unsupported);
+  enum class TLinkResult { linked, exists, failed };
+  // Gives a file from openUnnamed the name path; exists when that name is taken.
+  virtual TLinkResult link(std::FILE* file, const std::string& path);
 };
 
 // The seam in use: the real system unless a test installed another.
@@ -53,6 +61,8 @@ class TFailingFileSystem : public TOutputFileSystem {
   bool close(std::FILE* file) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
+  std::FILE* openUnnamed(const std::string& folder, bool& unsupported) override;
+  TLinkResult link(std::FILE* file, const std::string& path) override;
 
  private:
   // True when this call is the one to fail.

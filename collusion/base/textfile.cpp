@@ -184,16 +184,20 @@ unsigned long processNumber() {
   return number;
 }
 
-// A name in the folder of path that no other writer of this or another run uses at the same time;
-// short, so that a final name near the system's limit still gets one.
-std::string temporaryPathFor(const std::string& path) {
+// The folder part of path with its separator, "" for a bare name.
+std::string folderOf(const std::string& path) {
 #ifdef _WIN32
   const size_t slash = path.find_last_of("/\\");
 #else
   const size_t slash = path.find_last_of('/');
 #endif
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return folder + "~tx" + std::to_string(processNumber()) + "-" + std::to_string(++temporaryNumber) + ".tmp";
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A name in the folder of path that no other writer of this or another run uses at the same time;
+// short, so that a final name near the system's limit still gets one.
+std::string temporaryPathFor(const std::string& path) {
+  return folderOf(path) + "~tx" + std::to_string(processNumber()) + "-" + std::to_string(++temporaryNumber) + ".tmp";
 }
 
 enum class TTarget { absent, regular, folder, device };
@@ -217,12 +221,25 @@ bool TTextWriter::open(const std::string& newPath) {
   failed = false;
   path = newPath;
   temporaryPath.clear();
+  unnamed = false;
   buffer.clear();
   if (path.empty()) return false;
   const TTarget target = targetKind(path);
   if (target == TTarget::folder) {
     recordOutputFailure(path);
     return false;
+  }
+  // A new name is best written as an unnamed file that gets its name once complete: one directory
+  // change instead of a temporary name and a rename, and nothing left behind by a kill.
+  if (target == TTarget::absent) {
+    bool unsupported = false;
+    file = outputFileSystem().openUnnamed(folderOf(path), unsupported);
+    unnamed = file != nullptr;
+    if (unnamed) return true;
+    if (!unsupported) {
+      recordOutputFailure(path);
+      return false;
+    }
   }
   // A device such as /dev/null is written as it is; renaming onto it would replace the device.
   if (target != TTarget::device) temporaryPath = temporaryPathFor(path);
@@ -266,8 +283,23 @@ bool TTextWriter::close() {
   TOutputFileSystem& system = outputFileSystem();
   flushBuffer();
   if (!failed && !system.flush(file)) failed = true;
+  bool linked = false;
+  if (unnamed && !failed) {
+    TOutputFileSystem::TLinkResult result = system.link(file, path);
+    if (result == TOutputFileSystem::TLinkResult::exists) {
+      // Another writer took the name meanwhile: replace it whole, as a named temporary would.
+      temporaryPath = temporaryPathFor(path);
+      result = system.link(file, temporaryPath);
+      if (result != TOutputFileSystem::TLinkResult::linked) temporaryPath.clear();
+    } else {
+      linked = result == TOutputFileSystem::TLinkResult::linked;
+    }
+    if (result != TOutputFileSystem::TLinkResult::linked) failed = true;
+  }
   if (!system.close(file)) failed = true;
   file = nullptr;
+  // Named before a close that then failed: the file under its final name may not be whole.
+  if (failed && linked) system.remove(path);
   std::string().swap(buffer);
   if (!failed && !temporaryPath.empty() && !system.rename(temporaryPath, path)) failed = true;
   if (failed) {

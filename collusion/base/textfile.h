@@ -73,7 +73,8 @@ class TTextWriter {
 
   std::FILE* file = nullptr;
   std::string path;
-  std::string temporaryPath;  // empty when writing in place
+  std::string temporaryPath;  // empty when writing in place or unnamed
+  bool unnamed = false;       // named only at close, where the system can
   std::string buffer;
   bool failed = false;
 };

@@ -180,38 +180,50 @@ std::vector<std::string> namesIn(const std::string& folder) {
 }
 }  // namespace
 
-TEST(TextWriter, ReplacesAnEarlierFileOnlyWhenTheWholeNewOneIsWritten) {
-  // Failing each call of the writer in turn: the final name holds either the earlier file or the
-  // whole new one, never a part, and no temporary file stays behind.
-  TempDir dir;
-  const std::string path = dir.file("out.voc");
-  const std::string big(300000, 'y');
-  long calls = 0;
-  {
-    TFailingFileSystem counting;
-    TScopedOutputFileSystem installed(counting);
-    TTextWriter writer;
-    ASSERT_TRUE(writer.open(path));
-    writer.write(big + "\nz\n");
-    ASSERT_TRUE(writer.close());
-    calls = counting.calls();
-  }
-  EXPECT_GE(calls, 5);  // open, writes, flush, close, rename
-  const std::string whole = big + "\r\nz\r\n";
-  for (long n = 1; n <= calls + 1; ++n) {
-    SCOPED_TRACE(n);
-    dir.write("out.voc", "earlier");
-    TFailingFileSystem failing(n);
-    TScopedOutputFileSystem installed(failing);
-    TOutputFailures failures;
-    TScopedOutputFailures recording(failures);
-    TTextWriter writer;
-    if (writer.open(path)) writer.write(big + "\nz\n");
-    const bool ok = writer.close();
-    EXPECT_EQ(ok, !failing.failed());
-    EXPECT_EQ(readBytes(path), ok ? whole : "earlier");
-    EXPECT_EQ(failures.empty(), ok);
-    EXPECT_EQ(namesIn(dir.str()), std::vector<std::string>{"out.voc"});
+TEST(TextWriter, TheFinalNameHoldsTheEarlierFileOrTheWholeNewOneNeverAPart) {
+  // Failing each call of the writer in turn, over an earlier file and under a new name: the final
+  // name holds the earlier file (or nothing) or the whole new one, and no temporary file stays.
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "over an earlier file" : "a new name");
+    TempDir dir;
+    const std::string path = dir.file("out.voc");
+    const std::string big(300000, 'y');
+    const auto prepare = [&] {
+      std::filesystem::remove(path);
+      if (earlier) dir.write("out.voc", "earlier");
+    };
+    long calls = 0;
+    {
+      prepare();
+      TFailingFileSystem counting;
+      TScopedOutputFileSystem installed(counting);
+      TTextWriter writer;
+      ASSERT_TRUE(writer.open(path));
+      writer.write(big + "\nz\n");
+      ASSERT_TRUE(writer.close());
+      calls = counting.calls();
+    }
+    EXPECT_GE(calls, 5);  // open, writes, flush, close, and a rename or a link
+    const std::string whole = big + "\r\nz\r\n";
+    for (long n = 1; n <= calls + 1; ++n) {
+      SCOPED_TRACE(n);
+      prepare();
+      TFailingFileSystem failing(n);
+      TScopedOutputFileSystem installed(failing);
+      TOutputFailures failures;
+      TScopedOutputFailures recording(failures);
+      TTextWriter writer;
+      if (writer.open(path)) writer.write(big + "\nz\n");
+      const bool ok = writer.close();
+      EXPECT_EQ(ok, !failing.failed());
+      EXPECT_EQ(failures.empty(), ok);
+      if (ok || earlier) {
+        EXPECT_EQ(readBytes(path), ok ? whole : "earlier");
+        EXPECT_EQ(namesIn(dir.str()), std::vector<std::string>{"out.voc"});
+      } else {
+        EXPECT_TRUE(namesIn(dir.str()).empty());
+      }
+    }
   }
 }
 
