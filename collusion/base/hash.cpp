@@ -35,12 +35,12 @@ uint64_t mergeRound(uint64_t acc, uint64_t value) {
 
 }  // namespace
 
-uint64_t hash64(std::string_view bytes) {
+uint64_t hash64(std::string_view bytes, uint64_t seed) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* const end = p + bytes.size();
   uint64_t h;
   if (bytes.size() >= 32) {
-    uint64_t v1 = prime1 + prime2, v2 = prime2, v3 = 0, v4 = 0 - prime1;
+    uint64_t v1 = seed + prime1 + prime2, v2 = seed + prime2, v3 = seed, v4 = seed - prime1;
     for (; end - p >= 32; p += 32) {
       v1 = round(v1, load64(p));
       v2 = round(v2, load64(p + 8));
@@ -53,7 +53,7 @@ uint64_t hash64(std::string_view bytes) {
     h = mergeRound(h, v3);
     h = mergeRound(h, v4);
   } else {
-    h = prime5;
+    h = seed + prime5;
   }
   h += static_cast<uint64_t>(bytes.size());
   for (; end - p >= 8; p += 8) h = rotl(h ^ round(0, load64(p)), 27) * prime1 + prime4;

@@ -6,4 +6,4 @@
 
 // XXH64 with seed 0. Unlike std::hash, whose size_t is 32 bits on i686, every bit is filled at
 // every width, so tables that take their slot and tag from different halves stay spread out.
-uint64_t hash64(std::string_view bytes);
+uint64_t hash64(std::string_view bytes, uint64_t seed = 0);

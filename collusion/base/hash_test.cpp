@@ -20,6 +20,12 @@ TEST(Hash64, MatchesXxh64AtEveryLengthClass) {
   }
 }
 
+TEST(Hash64, SeedsGiveIndependentValues) {
+  EXPECT_EQ(hash64("abc", 0), hash64("abc"));
+  EXPECT_NE(hash64("abc", 1), hash64("abc"));
+  EXPECT_NE(hash64(std::string(40, 'x'), 1), hash64(std::string(40, 'x')));
+}
+
 TEST(Hash64, HighBytesAreHashedAsUnsigned) {
   EXPECT_EQ(hash64(std::string("\xe9t\xe9 \xa0", 5)), 0xc6c93201b11ff4d4ull);
 }

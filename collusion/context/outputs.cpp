@@ -1,17 +1,45 @@
 // Claiming output paths, with the next free number remembered per name.
 #include "context/outputs.h"
 
+#include "base/hash.h"
 #include "base/paths.h"
+
+void TRunOutputs::grow() {
+  std::vector<std::pair<uint64_t, uint64_t>> larger(used.empty() ? 1024 : used.size() * 2);
+  const size_t mask = larger.size() - 1;
+  for (const auto& key : used) {
+    if (key.first == 0 && key.second == 0) continue;
+    size_t slot = static_cast<size_t>(key.first) & mask;
+    while (larger[slot].first != 0 || larger[slot].second != 0) slot = (slot + 1) & mask;
+    larger[slot] = key;
+  }
+  used.swap(larger);
+}
+
+bool TRunOutputs::use(const std::string& path) {
+  if ((usedCount + 1) * 2 > used.size()) grow();
+  const std::string key = pathKey(path);
+  std::pair<uint64_t, uint64_t> hashes{hash64(key), hash64(key, 0x9E3779B97F4A7C15ull)};
+  if (hashes.first == 0 && hashes.second == 0) hashes.second = 1;
+  const size_t mask = used.size() - 1;
+  for (size_t slot = static_cast<size_t>(hashes.first) & mask;; slot = (slot + 1) & mask) {
+    if (used[slot] == hashes) return false;
+    if (used[slot].first == 0 && used[slot].second == 0) {
+      used[slot] = hashes;
+      ++usedCount;
+      return true;
+    }
+  }
+}
 
 std::string TRunOutputs::claim(const std::string& path, bool& renamed) {
   const std::lock_guard<std::mutex> guard(lock);
-  const std::string key = pathKey(path);
   renamed = false;
-  if (used.insert(key).second) return path;
-  int& number = nextNumber.try_emplace(key, 2).first->second;
+  if (use(path)) return path;
+  int& number = nextNumber.try_emplace(pathKey(path), 2).first->second;
   for (;; ++number) {
     const std::string candidate = numberedPath(path, number);
-    if (used.insert(pathKey(candidate)).second) {
+    if (use(candidate)) {
       ++number;
       renamed = true;
       return candidate;

@@ -1,10 +1,11 @@
 // The paths one run writes to, so that no output of the run replaces another.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "base/fileio.h"
 
@@ -23,8 +24,16 @@ class TRunOutputs {
   TOutputFailures failures;
 
  private:
+  // Marks path as used; false when it already was.
+  bool use(const std::string& path);
+  void grow();
+
   std::mutex lock;
-  std::set<std::string> used;
+  // A run of a million pair files would hold a million path texts: keep two independent 64-bit
+  // hashes of each instead, in a flat table (a pair of zeros marks a free slot). Two different
+  // paths agree in all 128 bits with odds far below any hardware fault's.
+  std::vector<std::pair<uint64_t, uint64_t>> used;
+  size_t usedCount = 0;
   // Per asked path, the number to try first: every lower one is taken, so a thousand essay.txt
   // cost one look-up each instead of a thousand.
   std::map<std::string, int> nextNumber;
