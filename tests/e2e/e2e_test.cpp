@@ -16,22 +16,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string readFile(const fs::path& path) { return readBytes(path.string()); }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -96,26 +93,13 @@ std::vector<std::string> studyNames() {
   return names;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device seed;
-    path = fs::temp_directory_path() / ("txe2e-" + std::to_string(seed()) + std::to_string(seed()));
-    fs::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
-
 class Study : public testing::TestWithParam<std::string> {};
 
 TEST_P(Study, LeavesExactlyTheExpectedFiles) {
   const fs::path study = fs::path(TX_STUDIES_DIR) / GetParam();
-  TempFolder temp;
-  const fs::path work = temp.path / "work";
+  TempDir tempDir;
+  const fs::path temp = tempDir.str();
+  const fs::path work = temp / "work";
   fs::create_directories(work);
   if (fs::exists(study / "input")) fs::copy(study / "input", work, fs::copy_options::recursive);
   const std::set<std::string> inputs = filesBelow(work);
@@ -124,15 +108,15 @@ TEST_P(Study, LeavesExactlyTheExpectedFiles) {
   std::string command = "cd " + shellQuote(work.string()) + " && " +
                         (program != nullptr && *program != '\0' ? std::string(program) : shellQuote(TX_DEFAULT_PROGRAM));
   for (const std::string& argument : studyArguments(study)) command += " " + shellQuote(argument);
-  command += " > " + shellQuote((temp.path / "stdout").string()) + " 2> " + shellQuote((temp.path / "stderr").string());
+  command += " > " + shellQuote((temp / "stdout").string()) + " 2> " + shellQuote((temp / "stderr").string());
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << command;
   const int status = WEXITSTATUS(raw);
 
   std::map<std::string, std::string> actual;
   actual[".status"] = std::to_string(status) + "\n";
-  actual[".stdout"] = withoutCarriageReturns(readFile(temp.path / "stdout"));
-  const std::string errors = withoutCarriageReturns(readFile(temp.path / "stderr"));
+  actual[".stdout"] = withoutCarriageReturns(readFile(temp / "stdout"));
+  const std::string errors = withoutCarriageReturns(readFile(temp / "stderr"));
   if (!errors.empty()) actual[".stderr"] = errors;
   for (const std::string& file : filesBelow(work)) {
     if (inputs.count(file) == 0) actual[file] = readFile(work / file);
