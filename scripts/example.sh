@@ -13,7 +13,7 @@ run="$root/build/example-run"
 rm -rf "$run"
 cp -r "$root/example" "$run"
 # The program writes into existing folders only.
-mkdir -p "$run/out/vocabularies" "$run/out/reports"
+mkdir -p "$run/out/vocabularies" "$run/out/reports" "$run/out/html"
 cd "$run"
 status=0
 "$build/collusion/txcollusion" study.cfg || status=$?
@@ -22,10 +22,9 @@ echo "Exit status: $status"
 echo "Reports:      $run/out/reports"
 echo "Vocabularies: $run/out/vocabularies"
 echo "Run log:      $run/out/log.log"
+echo "Summary:      $run/out/summary.csv"
+echo "Open in a browser: $run/out/html/index.html"
 echo
-for report in out/reports/*; do
-  printf '%s\n' "--- $report"
-  tr -d '\r' < "$report"
-  echo
-done
+echo "--- out/summary.csv (most similar first)"
+tr -d '\r' < out/summary.csv
 exit "$status"

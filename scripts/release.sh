@@ -62,7 +62,7 @@ if [ -d "$root/example" ]; then
     while IFS='=' read -r key value; do
       value="${value%$'\r'}"
       value="${value//\\//}"
-      case "$key" in saveLogIn | dirVocabularies | dirReports) ;; *) continue ;; esac
+      case "$key" in saveLogIn | dirVocabularies | dirReports | htmlReport) ;; *) continue ;; esac
       case "$value" in "" | /* | *..* | *:*) continue ;; esac
       mkdir -p "$package/example/$value"
       example_dirs+=("$key=${value//\//\\}")
@@ -91,11 +91,25 @@ fi
         case "${entry%%=*}" in
           saveLogIn) what="the run log log.log" ;;
           dirVocabularies) what="the vocabulary files" ;;
+          htmlReport) what="index.html and the side-by-side pair pages" ;;
           *) what="the report files" ;;
         esac
         printf '  %-28s %s\n' "example\\${entry#*=}" "$what"
       done
     fi
+  fi
+  echo
+  echo "txcollusion.exe --help lists every configuration key. Readable results:"
+  echo "  summaryFile=<path>        a CSV of every pair, most similar first (opens in a spreadsheet)"
+  echo "  htmlReport=<folder>       index.html and one page per pair with the shared passages"
+  echo "                            highlighted in both documents; open index.html in a browser"
+  echo "  htmlMinSimilarity=0.05    pairs below it get no page"
+  echo "  minSimilarity=0.5         pairs below it get no report or vocabulary file"
+  echo "  threads=N                 worker threads (default: all the machine has)"
+  if [[ " ${programs[*]} " == *" txlauncher.exe "* ]]; then
+    echo
+    echo "txlauncher.exe exits with 0 once the application has started, 1 when its main window"
+    echo "was closed, and 2 after an error message."
   fi
   echo
   echo "The programs need no DLL beyond those of Windows itself."

@@ -40,6 +40,19 @@ if kind == "pair":
     ]
     print("marks:", parser.marks)
     sys.exit(0 if parser.marks == want else 1)
+if kind == "example":
+    # The example study run by the real program: its planted passages are marked on both sides,
+    # each in the colour of the counterpart it points to.
+    marks = {m[0]: m for m in parser.marks}
+    words = lambda text: " ".join(text.split()).lower()
+    planted = ["historians agree that the spread", "steam engine transformed transport, trade",
+               "daily life within a single generation"]
+    print("marks:", parser.marks)
+    for side in ("d1", "d2"):
+        texts = [words(m[3]) for m in parser.marks if m[0].startswith(side + "-")]
+        if not all(any(p in t for t in texts) for p in planted):
+            sys.exit(1)
+    sys.exit(0 if all(m[2] in marks and marks[m[2]][1] == m[1] for m in parser.marks) else 1)
 print("rows:", parser.rows, "links:", parser.links)
 text = open(path, encoding="utf-8").read()
 ok = parser.rows == 3 and parser.links == ["pair-1-2.html"] and re.search(r"2 pairs with a similarity below 0\.0500 have no page", text)

@@ -41,6 +41,17 @@ else
   check pair-screenshot chrome --screenshot="$artefacts/pair-page.png" "file://$html/pair-1-2.html"
   check index-screenshot chrome --screenshot="$artefacts/index.png" "file://$html/index.html"
 fi
+# The example study through the real program, as a new user runs it.
+example="$artefacts/example"
+root=$(cd "$here/../.." && pwd)
+cp -r "$root/example" "$example" && mkdir -p "$example/out/vocabularies" "$example/out/reports" "$example/out/html"
+if (cd "$example" && "$build/collusion/txcollusion" study.cfg >"$artefacts/example-run.log" 2>&1) && [ -n "$browser" ]; then
+  chrome --dump-dom "file://$example/out/html/pair-1-2.html" >"$artefacts/example-pair-dom.html"
+  check example-passages python3 "$here/check_dom.py" example "$artefacts/example-pair-dom.html"
+  check example-screenshot chrome --screenshot="$artefacts/example-pair-page.png" "file://$example/out/html/pair-1-2.html"
+else
+  echo "FAIL  the example study (see $artefacts/example-run.log)"; failed=$((failed + 1))
+fi
 check csv-fields python3 "$here/check_csv.py" "$artefacts/study/fields.csv" "$artefacts/study/summary.csv"
 
 echo "$passed passed, $failed failed"
