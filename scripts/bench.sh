@@ -13,7 +13,9 @@
 #   manpages100  mode 3, 100 manual pages rendered to plain text
 #   manpage1mb   mode 1, one 1 MB document of rendered manual pages (~190,000 distinct chunks)
 # TX_BENCH_PROGRAM64 and TX_BENCH_PROGRAM32 time other builds of txcollusion instead (an older
-# commit's, say); TX_BENCH_BUILD and TX_BENCH_I686_BUILD choose the build folders. Ends with a non-zero status when a 32-bit/64-bit ratio misses its target.
+# commit's, say); TX_BENCH_BUILD and TX_BENCH_I686_BUILD choose the build folders. Then the scale
+# figures of scripts/bench_study.sh (TX_BENCH_SCALE=0 skips them). Ends with a non-zero status
+# when a 32-bit/64-bit ratio misses its target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
@@ -167,4 +169,12 @@ for study in essays300 manpages100 manpage1mb; do
   [ "$compare64" = - ] || row "$study" compare "$compare64" "$compare32" "$compare_target"
   row "$study" whole "$whole64" "$whole32" "$whole_target"
 done
+
+# The scale figures on the machine's manual pages: sim_text, the file-creation floor, memory.
+# TX_BENCH_SCALE=0 skips them (they take several minutes).
+if [ "${TX_BENCH_SCALE:-1}" != 0 ]; then
+  echo
+  echo "== Scale (scripts/bench_study.sh)"
+  bash "$root/scripts/bench_study.sh"
+fi
 [ "$missed" -eq 0 ] || { echo "a 32-bit ratio missed its target"; exit 1; }
