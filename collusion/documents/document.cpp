@@ -102,7 +102,7 @@ void TDocument::renumberChunks(const std::vector<uint32_t>& renumbered) {
 }
 
 void finishNumbering(const std::vector<TDocument*>& documents, TChunkDictionary& dictionary, int threads) {
-  const std::vector<uint32_t> renumbered = dictionary.sortByBytes();
+  const std::vector<uint32_t> renumbered = dictionary.sortByBytes(threads);
   TThreadPool(threads).run(
       documents.size(), [&](size_t task, int) { documents[task]->renumberChunks(renumbered); }, [](size_t) {});
 }

@@ -15,8 +15,8 @@ class TChunkDictionary {
   // The number of chunk, adding it when new; only before sortByBytes.
   uint32_t add(std::string_view chunk) { return static_cast<uint32_t>(chunks.addNumbered(chunk)); }
   // Renumbers in byte order (unsigned bytes, a prefix first) and returns the new number of each
-  // old one. No chunk can be added afterwards.
-  std::vector<uint32_t> sortByBytes();
+  // old one, sorting on up to threads threads (0 all of them). No chunk can be added afterwards.
+  std::vector<uint32_t> sortByBytes(int threads = 1);
   // The chunk numbered id; after sortByBytes, by its new number.
   std::string_view chunk(uint32_t id) const {
     return chunks.chunkAt(static_cast<int32_t>(sorted ? order[id] : id));

@@ -185,3 +185,27 @@ TEST(ChunkDictionary, NumberOrderReversedIsTheVocabularyFileOrder) {
   EXPECT_EQ(readBytes(dir.file("empty.voc")), "");
   EXPECT_EQ(saveSingleChunks("", descending), -1);
 }
+
+TEST(ChunkDictionary, NumbersFollowUnsignedByteOrderOnAnyNumberOfThreads) {
+  // Chunks that agree in their first eight bytes, hold NUL or high bytes, or are prefixes of
+  // others: the cases where a prefix key could misorder them.
+  std::mt19937 random(7);
+  const std::string alphabet("a \0\x7f\x80\xff", 6);
+  std::vector<std::string> chunks;
+  for (int i = 0; i < 3000; ++i) {
+    std::string chunk = i % 3 == 0 ? "same pre" : "";
+    for (size_t length = random() % 12 + 1; length > 0; --length) chunk += alphabet[random() % alphabet.size()];
+    chunks.push_back(chunk);
+  }
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    TChunkDictionary dictionary;
+    std::vector<uint32_t> first;
+    for (const std::string& chunk : chunks) first.push_back(dictionary.add(chunk));
+    const std::vector<uint32_t> renumbered = dictionary.sortByBytes(threads);
+    for (uint32_t id = 1; id < dictionary.size(); ++id) {
+      ASSERT_LT(dictionary.chunk(id - 1), dictionary.chunk(id));
+    }
+    for (size_t i = 0; i < chunks.size(); ++i) ASSERT_EQ(dictionary.chunk(renumbered[first[i]]), chunks[i]);
+  }
+}
