@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/fileio.h"
+#include "base/paths.h"
 #include "run/study.h"
 #include "temp_dir.h"
 
@@ -105,10 +106,10 @@ TEST_F(FaultsTest, EveryOutputLeftIsWholeOrItsLossIsReported) {
       if (run.files.count(name)) continue;
       // A pair whose report was lost gets no vocabulary file either: that loss is the report's.
       if (name.size() == 7 && name[1] == '-' &&
-          contains(run.recorded, dir.file("out") + "/" + name.substr(0, 1) + ".txt." + name.substr(2, 1) + ".txt")) {
+          contains(run.recorded, joinPath(dir.file("out"), name.substr(0, 1) + ".txt." + name.substr(2, 1) + ".txt"))) {
         continue;
       }
-      EXPECT_TRUE(contains(run.recorded, dir.file("out") + "/" + name))
+      EXPECT_TRUE(contains(run.recorded, joinPath(dir.file("out"), name)))
           << name << " is missing and was not reported; reported: " << ::testing::PrintToString(run.recorded);
     }
     const bool logLost = !run.files.count("log.log");

@@ -147,6 +147,14 @@ std::string readAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A first document whose name needs quoting in CSV and escaping in HTML; Windows refuses quotes and
+// angle brackets in file names.
+#ifdef _WIN32
+const char* const kOddName = "a, 'q' &1.txt";
+#else
+const char* const kOddName = "a, \"q\" <1>.txt";
+#endif
+
 // A small study with planted passages; TX_READABLE_OUT names a folder to keep its output in, for
 // the browser checks.
 class ReadableResults : public testing::Test {
@@ -157,7 +165,7 @@ class ReadableResults : public testing::Test {
     std::filesystem::create_directories(out + "/html");
     temp.write("lists.txt", "[start punctuation]\n,\n.\n;\n:\n!\n?\n[stop punctuation]\n[start stopWords]\nthe\na\n"
                             "[stop stopWords]\n");
-    temp.write("a, \"q\" <1>.txt",
+    temp.write(kOddName,
                "Rivers & Trade\r\n\r\nRivers carried goods long before roads did. Along the Nile, farmers "
                "moved grain to markets on boats that followed the annual flood.\r\nMerchants learned to read the "
                "water like a ledger.\r\n");
@@ -176,7 +184,7 @@ TEST_F(ReadableResults, WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides) {
                       {"removeStopWords", "1"}, {"isToshowWarning", "1"},
                       {"languageFileName", temp.file("lists.txt").c_str()},
                       {"summaryFile", (out + "/summary.csv").c_str()}, {"htmlReport", (out + "/html").c_str()},
-                      {"file1", temp.file("a, \"q\" <1>.txt").c_str()}, {"file2", temp.file("b.txt").c_str()},
+                      {"file1", temp.file(kOddName).c_str()}, {"file2", temp.file("b.txt").c_str()},
                       {"file3", temp.file("c.txt").c_str()}});
   TFiles files;
   ASSERT_EQ(files.addFiles(context.store), 3);

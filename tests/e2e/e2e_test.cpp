@@ -8,8 +8,9 @@
 //   args       optional; one argument per line (absent: "study.cfg"; empty: no argument)
 //   expected/  every file the working folder must hold afterwards besides the inputs, plus
 //              .status (exit status), .stdout and, when anything is expected there, .stderr
-// The run log's time stamps and elapsed marks are masked, and "\" reads as "/" in it, so that the
-// same expectations hold for the Linux and the Windows build.
+// The run log's time stamps and elapsed marks are masked, and "\" reads as "/" in the log and on the
+// error stream (where lost outputs are named), so that the same expectations hold for the Linux and
+// the Windows build.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -45,10 +46,15 @@ std::set<std::string> filesBelow(const fs::path& root) {
   return files;
 }
 
-std::string maskLog(std::string text) {
+std::string withSlashes(std::string text) {
   for (char& c : text) {
     if (c == '\\') c = '/';
   }
+  return text;
+}
+
+std::string maskLog(std::string text) {
+  text = withSlashes(text);
   text = std::regex_replace(text, std::regex(R"((^|\n)\((\d)\) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d: )"), "$1($2) <stamp>: ");
   return std::regex_replace(text, std::regex(R"( \[\d{2,}:\d\d:\d\d\.\d\d\])"), " [<elapsed>]");
 }
@@ -117,7 +123,7 @@ TEST_P(Study, LeavesExactlyTheExpectedFiles) {
   actual[".status"] = std::to_string(status) + "\n";
   actual[".stdout"] = withoutCarriageReturns(readFile(temp / "stdout"));
   const std::string errors = withoutCarriageReturns(readFile(temp / "stderr"));
-  if (!errors.empty()) actual[".stderr"] = errors;
+  if (!errors.empty()) actual[".stderr"] = withSlashes(errors);
   for (const std::string& file : filesBelow(work)) {
     if (inputs.count(file) == 0) actual[file] = readFile(work / file);
   }
