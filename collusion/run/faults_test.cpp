@@ -109,7 +109,9 @@ TEST_F(FaultsTest, EveryOutputLeftIsWholeOrItsLossIsReported) {
           contains(run.recorded, joinPath(dir.file("out"), name.substr(0, 1) + ".txt." + name.substr(2, 1) + ".txt"))) {
         continue;
       }
-      EXPECT_TRUE(contains(run.recorded, joinPath(dir.file("out"), name)))
+      // The log's name is joined with "/" on every platform.
+      const std::string path = name == "log.log" ? dir.file("out") + "/log.log" : joinPath(dir.file("out"), name);
+      EXPECT_TRUE(contains(run.recorded, path))
           << name << " is missing and was not reported; reported: " << ::testing::PrintToString(run.recorded);
     }
     const bool logLost = !run.files.count("log.log");

@@ -151,8 +151,10 @@ std::string readAll(const std::string& path) {
 // angle brackets in file names.
 #ifdef _WIN32
 const char* const kOddName = "a, 'q' &1.txt";
+const char* const kOddNameInHtml = "a, &#39;q&#39; &amp;1.txt";
 #else
 const char* const kOddName = "a, \"q\" <1>.txt";
+const char* const kOddNameInHtml = "a, &quot;q&quot; &lt;1&gt;.txt";
 #endif
 
 // A small study with planted passages; TX_READABLE_OUT names a folder to keep its output in, for
@@ -203,7 +205,7 @@ TEST_F(ReadableResults, WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides) {
   const std::string index = readAll(out + "/html/index.html");
   EXPECT_NE(index.find("<a href=\"pair-1-2.html\">"), std::string::npos);
   EXPECT_NE(index.find("2 pairs with a similarity below 0.0500 have no page"), std::string::npos);
-  EXPECT_NE(index.find("a, &quot;q&quot; &lt;1&gt;.txt"), std::string::npos);
+  EXPECT_NE(index.find(kOddNameInHtml), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(out + "/html/pair-1-3.html"));
 
   const std::string page = readAll(out + "/html/pair-1-2.html");
