@@ -1,6 +1,7 @@
-// The file system's floor for a study's save phase: creates one file per size read from standard
-// input (one size a line) in the given folder with plain open, write and close, and prints the
-// seconds taken.
+// The file system's floor for a study's save phase: creates one file per line "size relative-path"
+// read from standard input below the given folder (whose subfolders must exist), with plain open,
+// write and close, and prints the seconds taken. The same names in the same folders as the study
+// wrote, so that directory sizes match too.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,16 +16,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<size_t> sizes;
+  std::vector<std::string> names;
   size_t largest = 0;
-  for (unsigned long long size = 0; std::scanf("%llu", &size) == 1;) {
+  char name[4096];
+  for (unsigned long long size = 0; std::scanf("%llu %4095[^\n]", &size, name) == 2;) {
     sizes.push_back(static_cast<size_t>(size));
+    names.emplace_back(name);
     if (size > largest) largest = static_cast<size_t>(size);
   }
   const std::vector<char> bytes(largest, 'x');
   const std::string folder = argv[1];
   const auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < sizes.size(); ++i) {
-    const std::string path = folder + "/f" + std::to_string(i);
+    const std::string path = folder + "/" + names[i];
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     if (fd < 0 || (sizes[i] > 0 && ::write(fd, bytes.data(), sizes[i]) != static_cast<ssize_t>(sizes[i])) ||
         ::close(fd) != 0) {

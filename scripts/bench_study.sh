@@ -71,6 +71,7 @@ study() {
     printf '%b' "$extra"
     while read -r file; do n=$((n + 1)); echo "file$n=$file"; done < "$list"
   } > "$WORK/$name.cfg"
+  sync
   /usr/bin/time -v -o "$WORK/$name.time" "$BIN" "$WORK/$name.cfg" >/dev/null 2>&1 || echo "  ($name: exit status $?)"
   WALL=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$WORK/$name.time")
   RSS_MB=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$WORK/$name.time")
@@ -96,10 +97,13 @@ if want sim || want save; then
   study m3-1k "" "$WORK/1k.list"
   echo "mode 3, 1,000 pages: compare ${COMPARE} s (x$(ratio "$COMPARE" "${SIM:-0}") sim_text), save ${SAVE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
   if want save; then
-    mkdir -p "$WORK/floor" && rm -rf "$WORK/floor" && mkdir -p "$WORK/floor"
-    FLOOR_S=$(find "$OUT/rep" "$OUT/voc" -type f -printf '%s\n' | "$FLOOR" "$WORK/floor")
-    echo "file-creation floor, same ${FILES} files and sizes: ${FLOOR_S} s; save phase x$(ratio "$SAVE" "$FLOOR_S") floor"
-    rm -rf "$WORK/floor"
+    # The same names and sizes in the same folders, written once the study's files are gone and
+    # on disk, so that neither run pays for the other's write-back.
+    (cd "$OUT" && find rep voc -type f -printf '%s %p\n') > "$WORK/floor.list"
+    rm -rf "$OUT" "$WORK/floor" && mkdir -p "$WORK/floor/rep" "$WORK/floor/voc" && sync
+    FLOOR_S=$("$FLOOR" "$WORK/floor" < "$WORK/floor.list")
+    echo "file-creation floor, same ${FILES} files, names and sizes: ${FLOOR_S} s; save phase x$(ratio "$SAVE" "$FLOOR_S") floor"
+    rm -rf "$WORK/floor" "$WORK/floor.list"
   fi
   rm -rf "$OUT"
 fi

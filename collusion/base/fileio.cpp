@@ -18,7 +18,16 @@ std::atomic<TScopedOutputFailures*> installedFailures{nullptr};
 
 }  // namespace
 
-std::FILE* TOutputFileSystem::open(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+namespace {
+// The writers gather their own large pieces: a stream buffer would only copy them once more, and
+// setting it up asks the system about the file each time.
+std::FILE* unbuffered(std::FILE* file) {
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+}  // namespace
+
+std::FILE* TOutputFileSystem::open(const std::string& path) { return unbuffered(std::fopen(path.c_str(), "wb")); }
 
 bool TOutputFileSystem::write(std::FILE* file, const char* data, size_t size) {
   return std::fwrite(data, 1, size, file) == size;
@@ -51,17 +60,27 @@ bool canNameUnnamedFiles() {
 std::FILE* TOutputFileSystem::openUnnamed(const std::string& folder, bool& unsupported) {
   unsupported = !canNameUnnamedFiles();
   if (unsupported) return nullptr;
-  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // Readable too, so that what was written can still go to a device found under the name.
+  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor < 0) {
     unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS;
     return nullptr;
   }
-  std::FILE* file = ::fdopen(descriptor, "wb");
+  std::FILE* file = unbuffered(::fdopen(descriptor, "w+b"));
   if (file == nullptr) ::close(descriptor);
   return file;
 }
 
 TOutputFileSystem::TLinkResult TOutputFileSystem::link(std::FILE* file, const std::string& path) {
+  // Naming the descriptor itself needs a privilege most users lack; asked once, it saves the walk
+  // through /proc for every file when it is there.
+  static std::atomic<bool> byDescriptor{true};
+  if (byDescriptor.load()) {
+    if (::linkat(::fileno(file), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return TLinkResult::linked;
+    if (errno == EEXIST) return TLinkResult::exists;
+    if (errno != EPERM && errno != ENOENT && errno != EINVAL && errno != EACCES) return TLinkResult::failed;
+    byDescriptor.store(false);
+  }
   const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file));
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return TLinkResult::linked;
   return errno == EEXIST ? TLinkResult::exists : TLinkResult::failed;

@@ -210,6 +210,21 @@ TTarget targetKind(const std::string& path) {
   return TTarget::device;
 }
 
+// Sends what an unnamed file holds to the device at path.
+bool copyToDevice(std::FILE* file, const std::string& path) {
+  TOutputFileSystem& system = outputFileSystem();
+  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+  std::FILE* device = system.open(path);
+  if (device == nullptr) return false;
+  std::vector<char> piece(1 << 16);
+  bool copied = true;
+  for (size_t got; copied && (got = std::fread(piece.data(), 1, piece.size(), file)) > 0;) {
+    copied = system.write(device, piece.data(), got);
+  }
+  copied = copied && !std::ferror(file) && system.flush(device);
+  return system.close(device) && copied;
+}
+
 }  // namespace
 
 TTextWriter::~TTextWriter() {
@@ -224,22 +239,21 @@ bool TTextWriter::open(const std::string& newPath) {
   unnamed = false;
   buffer.clear();
   if (path.empty()) return false;
+  // Best written as an unnamed file that gets its name once complete: one directory change instead
+  // of a temporary name and a rename, nothing left behind by a kill, and what the name already
+  // holds is looked at only when it holds something.
+  bool unsupported = false;
+  file = outputFileSystem().openUnnamed(folderOf(path), unsupported);
+  unnamed = file != nullptr;
+  if (unnamed) return true;
+  if (!unsupported) {
+    recordOutputFailure(path);
+    return false;
+  }
   const TTarget target = targetKind(path);
   if (target == TTarget::folder) {
     recordOutputFailure(path);
     return false;
-  }
-  // A new name is best written as an unnamed file that gets its name once complete: one directory
-  // change instead of a temporary name and a rename, and nothing left behind by a kill.
-  if (target == TTarget::absent) {
-    bool unsupported = false;
-    file = outputFileSystem().openUnnamed(folderOf(path), unsupported);
-    unnamed = file != nullptr;
-    if (unnamed) return true;
-    if (!unsupported) {
-      recordOutputFailure(path);
-      return false;
-    }
   }
   // A device such as /dev/null is written as it is; renaming onto it would replace the device.
   if (target != TTarget::device) temporaryPath = temporaryPathFor(path);
@@ -287,14 +301,26 @@ bool TTextWriter::close() {
   if (unnamed && !failed) {
     TOutputFileSystem::TLinkResult result = system.link(file, path);
     if (result == TOutputFileSystem::TLinkResult::exists) {
-      // Another writer took the name meanwhile: replace it whole, as a named temporary would.
-      temporaryPath = temporaryPathFor(path);
-      result = system.link(file, temporaryPath);
-      if (result != TOutputFileSystem::TLinkResult::linked) temporaryPath.clear();
+      switch (targetKind(path)) {
+        case TTarget::folder:
+          failed = true;
+          break;
+        case TTarget::device:
+          // Renaming onto a device such as /dev/null would replace it: write it the bytes instead.
+          failed = !copyToDevice(file, path);
+          break;
+        default:
+          // An earlier file, or another writer's: replaced whole, as a named temporary would.
+          temporaryPath = temporaryPathFor(path);
+          if (system.link(file, temporaryPath) != TOutputFileSystem::TLinkResult::linked) {
+            temporaryPath.clear();
+            failed = true;
+          }
+      }
     } else {
       linked = result == TOutputFileSystem::TLinkResult::linked;
+      if (!linked) failed = true;
     }
-    if (result != TOutputFileSystem::TLinkResult::linked) failed = true;
   }
   if (!system.close(file)) failed = true;
   file = nullptr;

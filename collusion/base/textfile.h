@@ -61,7 +61,8 @@ class TTextWriter {
   TTextWriter& operator=(const TTextWriter&) = delete;
   ~TTextWriter();
 
-  // False when it cannot be opened (an empty path, a missing folder, a folder of that name).
+  // False when it cannot be opened (an empty path, a missing folder; a folder of that name where
+  // the file is named only at close).
   bool open(const std::string& path);
   void write(std::string_view text);
   // True when every write, the close and the rename succeeded. On failure the temporary file is

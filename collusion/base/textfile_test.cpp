@@ -6,6 +6,7 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -157,14 +158,19 @@ TEST(TextWriter, WritesCrLfForEveryLineFeed) {
   EXPECT_EQ(readBytes(dir.file("out.txt")), "a\r\nb\r\n\r\nc\r\r\n");
 }
 
-TEST(TextWriter, MissingDirectoryOrAFolderOfThatNameFailsToOpenAndIsRecorded) {
+TEST(TextWriter, MissingDirectoryOrAFolderOfThatNameFailsAndIsRecordedOnce) {
   TempDir dir;
   std::filesystem::create_directories(dir.file("taken.voc"));
   TOutputFailures failures;
   TScopedOutputFailures recording(failures);
   TTextWriter writer;
   EXPECT_FALSE(writer.open(dir.file("no/such/dir/out.txt")));
-  EXPECT_FALSE(writer.open(dir.file("taken.voc")));
+  // A folder under the name is found when the name is given, at the latest.
+  if (writer.open(dir.file("taken.voc"))) {
+    writer.write("x\n");
+    EXPECT_FALSE(writer.close());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.voc")));
   EXPECT_FALSE(writer.open(""));
   const std::vector<std::string> want = {dir.file("no/such/dir/out.txt"), dir.file("taken.voc")};
   EXPECT_EQ(failures.paths(), want);
@@ -226,6 +232,23 @@ TEST(TextWriter, TheFinalNameHoldsTheEarlierFileOrTheWholeNewOneNeverAPart) {
     }
   }
 }
+
+#ifndef _WIN32
+TEST(TextWriter, ADeviceUnderTheNameIsWrittenToNeverReplaced) {
+  // A node of our own like /dev/null, so that a writer that renamed onto it would harm nothing.
+  TempDir dir;
+  const std::string device = dir.file("null");
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make a device node here";
+  TTextWriter writer;
+  ASSERT_TRUE(writer.open(device));
+  writer.write(std::string(200000, 'x') + "\n");
+  EXPECT_TRUE(writer.close());
+  struct stat status {};
+  ASSERT_EQ(::stat(device.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_EQ(namesIn(dir.str()), std::vector<std::string>{"null"});
+}
+#endif
 
 TEST(TextWriter, TwoWritersOfTheSameNameLeaveOneWholeFile) {
   TempDir dir;

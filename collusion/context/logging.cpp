@@ -55,6 +55,13 @@ void logSettingNotes() {
 
 std::vector<std::string> lostOutputs() { return run().outputs.failures.paths(); }
 
+std::string claimOutput(const std::string& path, TLogBuffer& log) {
+  bool renamed = false;
+  const std::string claimed = run().outputs.claim(path, renamed);
+  if (renamed) log.warning("warning_output_renamed", claimed);
+  return claimed;
+}
+
 void TLogBuffer::info(const std::string& key, const std::string& parameter) {
   if (logFor(&TConfig::isToshowLog)) entries.push_back(Entry{1, message(key, parameter)});
 }

@@ -27,6 +27,10 @@ void logSettingNotes();
 // The outputs of this run that could not be written, in the order they failed.
 std::vector<std::string> lostOutputs();
 
+class TLogBuffer;
+// The same, with the renaming kept in log for later.
+std::string claimOutput(const std::string& path, TLogBuffer& log);
+
 // Log entries of one piece of work done apart (one document on a worker thread), kept until
 // flush() adds them to the run log, so that the log's order does not depend on the threads.
 // The switches are tested when an entry is made, as the helpers above do.

@@ -37,7 +37,10 @@ void TReportGrams::fill(TKeyValueFile& record) {
 
 bool TReportGrams::save(const std::string& directory) {
   if (directory.empty()) return false;
-  const std::string path = claimOutput(joinPath(directory, file1Name() + "." + file2Name()));
+  return saveAs(claimOutput(joinPath(directory, file1Name() + "." + file2Name())));
+}
+
+bool TReportGrams::saveAs(const std::string& path) const {
   TTextWriter writer;
   if (!writer.open(path)) return false;
   writer.write(formatReport(*this));

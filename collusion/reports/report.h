@@ -36,6 +36,8 @@ class TReport {
 class TReportGrams : public TReport {
  public:
   bool save(const std::string& directory) override;
+  // Writes the report file at a path already claimed; false when it could not be written whole.
+  bool saveAs(const std::string& path) const;
   void fill(TKeyValueFile& record) override;
   void setVocabulary(std::unique_ptr<TVocabulary> vocabulary) override { vocabularyPtr = std::move(vocabulary); }
   TVocabulary* getVocabulary() const override { return vocabularyPtr.get(); }

@@ -22,7 +22,7 @@ class TPairSource {
 
 class TReports {
  public:
-  // Takes the reports and vocabularies folders.
+  // Takes the reports and vocabularies folders and the number of threads that write.
   void configure(const TConfig& config);
   // A new report from record, taking vocabulary over; false, and vocabulary left with the caller,
   // when the record holds no entry.
@@ -45,6 +45,11 @@ class TReports {
   std::vector<std::unique_ptr<TReport>> reports;
   const TPairSource* pairs = nullptr;
   std::vector<int32_t> saved;
+  // Writes the pairs of the source: names claimed and log entries made in pair order, the files
+  // written on the pool in between.
+  int savePairs();
+
   std::string dirReports;
   std::string dirVocabularies;
+  int threadCount = 1;
 };
