@@ -39,6 +39,7 @@ class TWordReader {
 void TExtractGrams::configure(const TConfig& config) {
   gramsSize = config.gramsSize;
   threadCount = config.threads;
+  numberChunks = config.collusionMode != 1;
 }
 
 int32_t TExtractGrams::extractDocument(TDocument* document) const {
@@ -83,7 +84,7 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
       [&](size_t task) {
         TDocument* document = files.document(static_cast<int>(task));
         if (extracted[task]) {
-          document->internChunks(dictionary);
+          if (numberChunks) document->internChunks(dictionary);
         } else {
           const std::string path = document->fullPath();
           logWarning("warning_chunks_not_extracted", path);
@@ -95,9 +96,11 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
   for (size_t i = count; i-- > 0;) {
     if (!extracted[i]) files.remove(static_cast<int>(i));
   }
-  std::vector<TDocument*> documents;
-  for (int i = 0; i < files.size(); ++i) documents.push_back(files.document(i));
-  finishNumbering(documents, *dictionary, threadCount);
+  if (numberChunks) {
+    std::vector<TDocument*> documents;
+    for (int i = 0; i < files.size(); ++i) documents.push_back(files.document(i));
+    finishNumbering(documents, *dictionary, threadCount);
+  }
   progressEnd();
   return files.size();
 }

@@ -25,4 +25,7 @@ class TExtractGrams : public TExtract {
 
   int32_t gramsSize = 3;
   int threadCount = 0;
+  // Chunks are numbered in a study-wide dictionary only for comparing; vocabularies alone (mode 1)
+  // are written from each document's own.
+  bool numberChunks = true;
 };
