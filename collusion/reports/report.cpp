@@ -37,7 +37,7 @@ void TReportGrams::fill(TKeyValueFile& record) {
 
 bool TReportGrams::save(const std::string& directory) {
   if (directory.empty()) return false;
-  return saveAs(claimOutput(joinPath(directory, file1Name() + "." + file2Name())));
+  return saveAs(claimOutput(joinPath(directory, fileName())));
 }
 
 bool TReportGrams::saveAs(const std::string& path) const {

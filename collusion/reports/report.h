@@ -21,6 +21,8 @@ class TReport {
   virtual TVocabulary* getVocabulary() const = 0;
 
   std::string file1Name() const { return file1NameText; }
+  // "<file1Name>.<file2Name>", the report file's name.
+  std::string fileName() const { return file1NameText + "." + file2NameText; }
   std::string file2Name() const { return file2NameText; }
   double similarity() const { return similarityValue; }
   void setFile1Name(const std::string& value) { file1NameText = value; }

@@ -28,17 +28,16 @@ TReport* TReports::report(int index) const {
   return reports[static_cast<size_t>(index)].get();
 }
 
-void TReports::saveVocabulary(const TReport& report, const std::vector<std::string_view>* chunks) {
-  const std::string path = claimOutput(
-      joinPath(dirVocabularies, nameBeforeLastDot(report.file1Name()) + "-" + nameBeforeLastDot(report.file2Name()) + ".voc"));
+std::string TReports::pairVocabularyPath(const TReport& report) const {
+  return joinPath(dirVocabularies,
+                  nameBeforeLastDot(report.file1Name()) + "-" + nameBeforeLastDot(report.file2Name()) + ".voc");
+}
+
+void TReports::saveVocabulary(const TReport& report) {
+  const std::string path = claimOutput(pairVocabularyPath(report));
   // The pair still counts as saved, but a lost vocabulary file must not pass unnoticed.
-  bool written = false;
-  if (chunks != nullptr) {
-    written = saveSingleChunks(path, *chunks) >= 0;
-  } else if (const TVocabulary* vocabulary = report.getVocabulary()) {
-    written = vocabulary->saveToFile(path) >= 0;
-  }
-  if (!written) logWarning("warning_vocabulary_not_saved", path);
+  const TVocabulary* vocabulary = report.getVocabulary();
+  if (vocabulary == nullptr || vocabulary->saveToFile(path) < 0) logWarning("warning_vocabulary_not_saved", path);
 }
 
 int TReports::saveAll() {
@@ -51,7 +50,7 @@ int TReports::saveAll() {
       continue;
     }
     ++written;
-    saveVocabulary(*report, nullptr);
+    saveVocabulary(*report);
   }
   if (pairs == nullptr) return written;
   return written + savePairs();
@@ -98,7 +97,7 @@ int TReports::savePairs() {
     }, none);
     for (size_t i = 0; i < size; ++i) {
       TPairOutput& pair = current[i];
-      pair.reportPath = claimOutput(joinPath(dirReports, pair.report.file1Name() + "." + pair.report.file2Name()), pair.log);
+      pair.reportPath = claimOutput(joinPath(dirReports, pair.report.fileName()), pair.log);
     }
     const size_t previousSize = sizes[(step + 1) % 2];
     pool.run(2, [&](size_t task, int) {
@@ -129,9 +128,7 @@ int TReports::savePairs() {
         pair.log.warning("warning_report_not_saved", pair.report.file1Name() + pair.report.file2Name());
         continue;
       }
-      pair.vocabularyPath = claimOutput(joinPath(dirVocabularies, nameBeforeLastDot(pair.report.file1Name()) + "-" +
-                                                                      nameBeforeLastDot(pair.report.file2Name()) + ".voc"),
-                                        pair.log);
+      pair.vocabularyPath = claimOutput(pairVocabularyPath(pair.report), pair.log);
     }
   }
   progressEnd();

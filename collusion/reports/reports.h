@@ -40,7 +40,9 @@ class TReports {
 
  private:
   // Writes the pair vocabulary file named after report's documents.
-  void saveVocabulary(const TReport& report, const std::vector<std::string_view>* chunks);
+  void saveVocabulary(const TReport& report);
+  // "<stem1>-<stem2>.voc" in the vocabularies folder.
+  std::string pairVocabularyPath(const TReport& report) const;
 
   std::vector<std::unique_ptr<TReport>> reports;
   const TPairSource* pairs = nullptr;
