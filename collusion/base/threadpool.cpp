@@ -1,4 +1,5 @@
-// A pool started per run: threads take the next task number; the caller emits results in order.
+// A pool started per run: threads take the next task number; the caller emits results in order
+// and works between emits.
 #include "base/threadpool.h"
 
 #include <condition_variable>
@@ -20,12 +21,19 @@ class TRun {
       : count(count), window(window), work(work), done(count, false) {}
 
   // A worker's loop: take the next task while the window allows, until none is left or one failed.
+  // Tasks can be small (a short document), so nobody is woken who is not waiting for this very
+  // change: a wake-up costs more than such a task.
   void serve(int worker) {
     for (;;) {
       size_t task = 0;
       {
         std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [&] { return failed || next >= count || next < emitted + window; });
+        const auto ready = [&] { return failed || next >= count || next < emitted + window; };
+        if (!ready()) {
+          ++workersWaiting;
+          workerChanged.wait(guard, ready);
+          --workersWaiting;
+        }
         if (failed || next >= count) return;
         task = next++;
       }
@@ -37,41 +45,76 @@ class TRun {
       }
       const std::lock_guard<std::mutex> guard(lock);
       done[task] = true;
-      changed.notify_all();
+      if (callerWaitsFor == task) callerChanged.notify_one();
     }
+  }
+
+  // The calling thread's turn at a task, when one may start now; false when none may.
+  bool workOne(int worker) {
+    size_t task = 0;
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      if (failed || next >= count || next >= emitted + window) return false;
+      task = next++;
+    }
+    try {
+      work(task, worker);
+    } catch (...) {
+      fail(std::current_exception());
+      return true;
+    }
+    const std::lock_guard<std::mutex> guard(lock);
+    done[task] = true;
+    return true;
+  }
+
+  // Whether task's work is done, without waiting; false once a thread failed.
+  bool isDone(size_t task) {
+    const std::lock_guard<std::mutex> guard(lock);
+    return !failed && done[task];
   }
 
   // Waits for task's work; false when a thread failed instead.
   bool waitFor(size_t task) {
     std::unique_lock<std::mutex> guard(lock);
-    changed.wait(guard, [&] { return failed || done[task]; });
+    const auto ready = [&] { return failed || done[task]; };
+    if (!ready()) {
+      callerWaitsFor = task;
+      callerChanged.wait(guard, ready);
+      callerWaitsFor = noTask;
+    }
     return !failed;
   }
 
   void emitted1() {
     const std::lock_guard<std::mutex> guard(lock);
     ++emitted;
-    changed.notify_all();
+    if (workersWaiting > 0) workerChanged.notify_all();
   }
 
   void fail(std::exception_ptr error) {
     const std::lock_guard<std::mutex> guard(lock);
     if (!failed) firstError = error;
     failed = true;
-    changed.notify_all();
+    workerChanged.notify_all();
+    callerChanged.notify_all();
   }
 
   std::exception_ptr error() const { return firstError; }
 
  private:
+  static constexpr size_t noTask = static_cast<size_t>(-1);
   const size_t count;
   const size_t window;
   const std::function<void(size_t, int)>& work;
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable workerChanged;
+  std::condition_variable callerChanged;
   std::vector<bool> done;
   size_t next = 0;
   size_t emitted = 0;
+  int workersWaiting = 0;
+  size_t callerWaitsFor = noTask;
   bool failed = false;
   std::exception_ptr firstError;
 };
@@ -90,17 +133,23 @@ void TThreadPool::run(size_t count, const std::function<void(size_t, int)>& work
   }
   TRun state(count, 8 * static_cast<size_t>(workers), work);
   std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(workers));
-  for (int worker = 0; worker < workers; ++worker) threads.emplace_back([&state, worker] { state.serve(worker); });
-  for (size_t task = 0; task < count; ++task) {
-    if (!state.waitFor(task)) break;
-    try {
-      emit(task);
-    } catch (...) {
-      state.fail(std::current_exception());
+  threads.reserve(static_cast<size_t>(workers - 1));
+  for (int worker = 1; worker < workers; ++worker) threads.emplace_back([&state, worker] { state.serve(worker); });
+  // The calling thread is worker 0: it emits what is done in order, and works on a task of its own
+  // rather than sleep until the next one in order is done.
+  for (size_t task = 0; task < count;) {
+    if (state.isDone(task)) {
+      try {
+        emit(task);
+      } catch (...) {
+        state.fail(std::current_exception());
+        break;
+      }
+      state.emitted1();
+      ++task;
+    } else if (!state.workOne(0) && !state.waitFor(task)) {
       break;
     }
-    state.emitted1();
   }
   for (std::thread& thread : threads) thread.join();
   if (state.error()) std::rethrow_exception(state.error());

@@ -16,13 +16,17 @@ TEST(ThreadPool, EmitsEveryTaskOnceInOrderWhateverTheThreads) {
       std::vector<int> results(count, -1);
       std::vector<size_t> order;
       std::atomic<int> ran{0};
+      std::vector<std::atomic<int>> busy(static_cast<size_t>(pool.size()));
       pool.run(
           count,
           [&](size_t task, int worker) {
             ASSERT_GE(worker, 0);
             ASSERT_LT(worker, pool.size());
+            // A worker number is per-thread scratch: never two tasks under one at once.
+            EXPECT_EQ(busy[static_cast<size_t>(worker)].exchange(1), 0);
             results[task] = static_cast<int>(task * 7 % 13);
             ++ran;
+            busy[static_cast<size_t>(worker)] = 0;
           },
           [&](size_t task) {
             EXPECT_EQ(results[task], static_cast<int>(task * 7 % 13));

@@ -89,7 +89,33 @@ void TDocument::internChunks(const std::shared_ptr<TChunkDictionary>& shared) {
   dictionary = shared;
 }
 
+void TDocument::takeChunkNumbers(std::vector<uint32_t>& occurrences,
+                                 const std::shared_ptr<TChunkDictionary>& shared) {
+  // Counted when renumbered, so that the numbers are sorted once.
+  ids.swap(occurrences);
+  counts.clear();
+  countsPending = true;
+  if (vocabularyPtr) vocabularyPtr->clear();
+  dictionary = shared;
+}
+
 void TDocument::renumberChunks(const std::vector<uint32_t>& renumbered) {
+  if (countsPending) {
+    for (uint32_t& id : ids) id = renumbered[id];
+    std::sort(ids.begin(), ids.end());
+    size_t distinct = 0;
+    for (size_t i = 0; i < ids.size();) {
+      size_t end = i + 1;
+      while (end < ids.size() && ids[end] == ids[i]) ++end;
+      ids[distinct++] = ids[i];
+      counts.push_back(static_cast<int32_t>(end - i));
+      i = end;
+    }
+    ids.resize(distinct);
+    ids.shrink_to_fit();
+    countsPending = false;
+    return;
+  }
   std::vector<uint64_t> pairs(ids.size());  // new number above, place below: one sort moves both
   for (size_t i = 0; i < ids.size(); ++i) pairs[i] = (uint64_t{renumbered[ids[i]]} << 32) | i;
   std::sort(pairs.begin(), pairs.end());

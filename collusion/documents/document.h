@@ -13,7 +13,7 @@ class TDocument {
  public:
   TDocument(const std::string& fileName, const std::string& directory);
 
-  // Empty once the chunks are numbered (internChunks).
+  // Empty once the chunks are numbered (internChunks, takeChunkNumbers).
   TVocabulary* vocabulary() const { return vocabularyPtr.get(); }
   int32_t chunkCount() const {
     if (dictionary) return static_cast<int32_t>(ids.size());
@@ -41,6 +41,10 @@ class TDocument {
   // Moves the vocabulary into dictionary: the document keeps its chunks' numbers there and their
   // counts, and its vocabulary is freed. Vocabulary files stay as they were.
   void internChunks(const std::shared_ptr<TChunkDictionary>& shared);
+  // Keeps the numbers in shared of the document's chunks, given one per occurrence in any order
+  // (occurrences gets a vector back to reuse); renumberChunks then leaves what internChunks would
+  // have, and chunkCount means nothing until it has. The vocabulary stays empty.
+  void takeChunkNumbers(std::vector<uint32_t>& occurrences, const std::shared_ptr<TChunkDictionary>& shared);
   // After the dictionary's sortByBytes: the numbers become the new ones, in ascending order.
   void renumberChunks(const std::vector<uint32_t>& renumbered);
   bool hasChunkIds() const { return dictionary != nullptr; }
@@ -64,6 +68,7 @@ class TDocument {
   std::shared_ptr<const TChunkDictionary> dictionary;
   std::vector<uint32_t> ids;
   std::vector<int32_t> counts;
+  bool countsPending = false;  // ids holds one number per occurrence, unsorted
 };
 
 // Numbers the chunks of documents that still hold vocabularies through one new dictionary, in

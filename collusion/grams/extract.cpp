@@ -15,26 +15,33 @@ bool isWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The words of a text in order, as views into it.
-class TWordReader {
- public:
-  explicit TWordReader(std::string_view text) : text(text) {}
+}  // namespace
 
-  bool next(std::string_view& word) {
+void TChunkCutter::cut(std::string_view text, size_t size) {
+  // The words joined by single spaces: every chunk is then one substring of it, copied nowhere.
+  words.clear();
+  starts.clear();
+  chunks.clear();
+  words.reserve(text.size());
+  for (size_t position = 0;;) {
     while (position < text.size() && isWhiteSpace(text[position])) ++position;
-    if (position == text.size()) return false;
+    if (position == text.size()) break;
     const size_t start = position;
     while (position < text.size() && !isWhiteSpace(text[position])) ++position;
-    word = text.substr(start, position - start);
-    return true;
+    if (!words.empty()) words += ' ';
+    starts.push_back(words.size());
+    words.append(text, start, position - start);
   }
-
- private:
-  std::string_view text;
-  size_t position = 0;
-};
-
-}  // namespace
+  if (starts.empty() || size == 0) return;
+  // A text shorter than one window gives that one chunk and no more.
+  const size_t count = starts.size() < size ? 1 : starts.size() - size + 1;
+  chunks.reserve(count);
+  for (size_t first = 0; first < count; ++first) {
+    const size_t last = first + size;  // the word after the chunk, if any
+    const size_t end = last < starts.size() ? starts[last] - 1 : words.size();
+    chunks.push_back(std::string_view(words).substr(starts[first], end - starts[first]));
+  }
+}
 
 void TExtractGrams::configure(const TConfig& config) {
   gramsSize = config.gramsSize;
@@ -45,28 +52,22 @@ void TExtractGrams::configure(const TConfig& config) {
 int32_t TExtractGrams::extractDocument(TDocument* document) const {
   if (document == nullptr || document->text().empty()) return -1;
   if (gramsSize <= 0) return document->chunkCount();
-  const size_t size = static_cast<size_t>(gramsSize);
-  TWordReader words(document->text());
-  // A ring of the last `size` words; `first` is the oldest once the ring is full.
-  std::vector<std::string_view> window;
-  std::string_view word;
-  while (window.size() < size && words.next(word)) window.push_back(word);
-  if (window.empty()) return document->chunkCount();
-  size_t first = 0;
-  std::string chunk;
-  for (;;) {
-    chunk.clear();
-    for (size_t k = 0; k < window.size(); ++k) {
-      if (k > 0) chunk += ' ';
-      chunk += window[(first + k) % window.size()];
-    }
-    document->addChunk(chunk);
-    // A text shorter than one window gives that one chunk and no more.
-    if (window.size() < size || !words.next(word)) break;
-    window[first] = word;
-    first = (first + 1) % size;
-  }
+  TChunkCutter cutter;
+  cutter.cut(document->text(), static_cast<size_t>(gramsSize));
+  for (const std::string_view chunk : cutter.chunks) document->addChunk(chunk);
   return document->chunkCount();
+}
+
+bool TExtractGrams::extractNumbered(TDocument* document, const std::shared_ptr<TChunkDictionary>& dictionary,
+                                       TNumberScratch& scratch) const {
+  if (document == nullptr || document->text().empty()) return false;
+  scratch.cutter.cut(document->text(), gramsSize > 0 ? static_cast<size_t>(gramsSize) : 0);
+  const std::vector<std::string_view>& chunks = scratch.cutter.chunks;
+  scratch.hashes.resize(chunks.size());
+  for (size_t i = 0; i < chunks.size(); ++i) scratch.hashes[i] = TVocabulary::hashOf(chunks[i]);
+  dictionary->addAll(chunks, scratch.hashes, scratch.numbers);
+  document->takeChunkNumbers(scratch.numbers, dictionary);
+  return true;
 }
 
 int32_t TExtractGrams::extractAll(TFiles& files) {
@@ -75,17 +76,20 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
   std::vector<char> extracted(count, 0);
   auto dictionary = std::make_shared<TChunkDictionary>();
   TThreadPool pool(threadCount);
+  std::vector<TNumberScratch> scratch(static_cast<size_t>(pool.size()));
   progressStart("chunks extracted", files.size());
-  // Each document's chunks go into the study's dictionary as soon as it is done, so that only a
-  // few documents' vocabularies exist at once.
+  // When comparing, each document's chunks go straight into the study's dictionary, on the thread
+  // that cut them, so that no document needs a vocabulary of its own.
   pool.run(
       count,
-      [&](size_t task, int) { extracted[task] = extractDocument(files.document(static_cast<int>(task))) >= 0; },
+      [&](size_t task, int worker) {
+        TDocument* document = files.document(static_cast<int>(task));
+        extracted[task] = numberChunks ? extractNumbered(document, dictionary, scratch[static_cast<size_t>(worker)])
+                                       : extractDocument(document) >= 0;
+      },
       [&](size_t task) {
         TDocument* document = files.document(static_cast<int>(task));
-        if (extracted[task]) {
-          if (numberChunks) document->internChunks(dictionary);
-        } else {
+        if (!extracted[task]) {
           const std::string path = document->fullPath();
           logWarning("warning_chunks_not_extracted", path);
           // Given as a warning although information entries govern it.

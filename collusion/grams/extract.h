@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/config.h"
 #include "documents/files.h"
@@ -13,12 +17,24 @@ class TExtract {
   virtual int32_t extractAll(TFiles& files) = 0;
 };
 
+// Cuts a text into its chunks of size words (a shorter text into one chunk of all its words).
+class TChunkCutter {
+ public:
+  void cut(std::string_view text, size_t size);
+  // Valid until the next cut.
+  std::vector<std::string_view> chunks;
+
+ private:
+  std::string words;
+  std::vector<size_t> starts;
+};
+
 class TExtractGrams : public TExtract {
  public:
   void configure(const TConfig& config) override;
   // -1 when a document's file has gone; otherwise the documents left after those without text
   // were removed. Documents are cut on the configured threads; their chunks end up numbered in
-  // one dictionary for the study (TDocument::internChunks).
+  // one dictionary for the study (TDocument::takeChunkNumbers).
   int32_t extractAll(TFiles& files) override;
   // -1 without a document or with an empty text, otherwise the document's chunkCount.
   int32_t extractDocument(TDocument* document) const;
@@ -28,4 +44,16 @@ class TExtractGrams : public TExtract {
   // Chunks are numbered in a study-wide dictionary only for comparing; vocabularies alone (mode 1)
   // are written from each document's own.
   bool numberChunks = true;
+
+ private:
+  // One thread's buffers, kept from document to document.
+  struct TNumberScratch {
+    TChunkCutter cutter;
+    std::vector<uint64_t> hashes;
+    std::vector<uint32_t> numbers;
+  };
+  // extractDocument for comparing: the chunks go into dictionary and the document keeps their
+  // numbers; false without a document or with an empty text.
+  bool extractNumbered(TDocument* document, const std::shared_ptr<TChunkDictionary>& dictionary,
+                          TNumberScratch& scratch) const;
 };

@@ -119,7 +119,7 @@ void stripSegments(std::string& text, std::vector<uint32_t>* originList, const T
     const void* blank = std::memchr(data + start, ' ', size - start);
     const size_t end = blank == nullptr ? size : static_cast<size_t>(static_cast<const char*>(blank) - data);
     int32_t removedIn = kNeverRemoved;
-    if (!first && end < size && end > start) {
+    if (!first && end < size && end > start && index.mayHold(std::string_view(data + start, end - start))) {
       const auto found = index.passes.find(std::string_view(data + start, end - start));
       if (found != index.passes.end()) {
         for (const int32_t pass : found->second) {
@@ -178,6 +178,10 @@ std::shared_ptr<const TStopWordIndex> TPreProcDoc::stopWords() const {
     const std::string& word = *lists.stopWord(i);
     if (word.empty() || word.find(' ') != std::string::npos) index->usable = false;
     index->passes[word].push_back(i);
+    if (!word.empty()) {
+      const size_t sketch = TStopWordIndex::sketchOf(word);
+      index->sketches[sketch >> 6] |= uint64_t{1} << (sketch & 63);
+    }
   }
   stopWordIndex = index;
   return stopWordIndex;

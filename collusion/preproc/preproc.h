@@ -25,6 +25,19 @@ class TPreProc {
 struct TStopWordIndex {
   std::unordered_map<std::string_view, std::vector<int32_t>> passes;
   bool usable = true;
+  // Most words of a text are no stop word, and most of those are told apart by their length and
+  // outer bytes alone, without hashing them: one bit per such sketch of the stop words.
+  std::vector<uint64_t> sketches = std::vector<uint64_t>(1024, 0);
+  static size_t sketchOf(std::string_view word) {
+    const auto first = static_cast<unsigned char>(word.front());
+    const auto last = static_cast<unsigned char>(word.back());
+    return ((first * 0x9E37u) ^ (last * 0x85EBu) ^ (static_cast<uint32_t>(word.size()) * 0xC2B3u)) & 0xffffu;
+  }
+  // False when word (not empty) is surely no stop word.
+  bool mayHold(std::string_view word) const {
+    const size_t sketch = sketchOf(word);
+    return (sketches[sketch >> 6] >> (sketch & 63)) & 1u;
+  }
 };
 
 class TPreProcDoc : public TPreProc {

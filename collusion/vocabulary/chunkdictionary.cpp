@@ -1,62 +1,145 @@
-// Sorting the study's chunks once so that their numbers compare as their bytes do.
+// Adding chunks from several threads, and sorting them once so that their numbers compare as their
+// bytes do.
 #include "vocabulary/chunkdictionary.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/threadpool.h"
 
 namespace {
 
-// A chunk's place in the order: its first eight bytes as one big-endian number (zeros past its
-// end), so that most comparisons are one integer comparison; equal prefixes compare the bytes.
+// A chunk's place in the order within the bucket of its first byte: its next twelve bytes as two
+// big-endian numbers (zeros past its end), so that most comparisons are integer comparisons;
+// equal keys compare the bytes.
 struct TSortKey {
-  uint64_t prefix;
+  uint64_t high;  // bytes 1 to 8
+  uint32_t low;   // bytes 9 to 12
   uint32_t id;
 };
 
-uint64_t prefixOf(std::string_view chunk) {
-  uint64_t prefix = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    prefix = (prefix << 8) | (i < chunk.size() ? static_cast<unsigned char>(chunk[i]) : 0u);
+uint64_t bigEndian(std::string_view chunk, size_t from, size_t count) {
+  uint64_t value = 0;
+  for (size_t i = from; i < from + count; ++i) {
+    value = (value << 8) | (i < chunk.size() ? static_cast<unsigned char>(chunk[i]) : 0u);
   }
-  return prefix;
+  return value;
 }
+
+size_t firstByte(std::string_view chunk) { return static_cast<unsigned char>(chunk[0]); }
 
 }  // namespace
 
-std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
-  const uint32_t count = size();
-  std::vector<TSortKey> keys(count);
-  // Counted by first byte, so that the 256 buckets sort apart, on several threads.
-  std::vector<size_t> bucketStart(257, 0);
-  for (uint32_t id = 0; id < count; ++id) {
-    const uint64_t prefix = prefixOf(chunks.chunkAt(static_cast<int32_t>(id)));
-    ++bucketStart[(prefix >> 56) + 1];
-    keys[id] = TSortKey{prefix, id};
+uint32_t TChunkDictionary::numberOf(uint32_t shard, int32_t place) const {
+  // Numbers are 32 bits; a study that runs out of them has run out of memory long before at 32
+  // bits, and is told so at 64.
+  if (static_cast<uint32_t>(place) >= (1u << (32 - shardBits))) throw std::bad_alloc();
+  return (static_cast<uint32_t>(place) << shardBits) | shard;
+}
+
+uint32_t TChunkDictionary::add(std::string_view chunk) {
+  const uint64_t hash = TVocabulary::hashOf(chunk);
+  const uint32_t shard = shardOf(hash);
+  const std::lock_guard<std::mutex> guard(locks[shard]);
+  return numberOf(shard, shards[shard].addHashed(chunk, hash));
+}
+
+void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const std::vector<uint64_t>& hashes,
+                              std::vector<uint32_t>& numbers) {
+  numbers.resize(chunks.size());
+  // Grouped by shard, so that each lock is taken once per call rather than once per chunk.
+  std::array<uint32_t, shardCount + 1> start{};
+  for (const uint64_t hash : hashes) ++start[shardOf(hash) + 1];
+  for (uint32_t s = 1; s <= shardCount; ++s) start[s] += start[s - 1];
+  std::vector<uint32_t> grouped(chunks.size());
+  std::array<uint32_t, shardCount> next{};
+  std::copy(start.begin(), start.end() - 1, next.begin());
+  for (uint32_t i = 0; i < chunks.size(); ++i) grouped[next[shardOf(hashes[i])]++] = i;
+  for (uint32_t shard = 0; shard < shardCount; ++shard) {
+    if (start[shard] == start[shard + 1]) continue;
+    const std::lock_guard<std::mutex> guard(locks[shard]);
+    TVocabulary& table = shards[shard];
+    // The table is far larger than the cache: its slots are fetched a few chunks ahead.
+    constexpr uint32_t ahead = 8;
+    for (uint32_t k = start[shard]; k < std::min(start[shard] + ahead, start[shard + 1]); ++k) {
+      table.prefetch(hashes[grouped[k]]);
+    }
+    for (uint32_t k = start[shard]; k < start[shard + 1]; ++k) {
+      if (k + ahead < start[shard + 1]) table.prefetch(hashes[grouped[k + ahead]]);
+      const uint32_t i = grouped[k];
+      numbers[i] = numberOf(shard, table.addHashed(chunks[i], hashes[i]));
+    }
   }
-  for (size_t b = 1; b <= 256; ++b) bucketStart[b] += bucketStart[b - 1];
-  std::vector<TSortKey> bucketed(count);
-  std::vector<size_t> next(bucketStart.begin(), bucketStart.end() - 1);
-  for (const TSortKey& key : keys) bucketed[next[key.prefix >> 56]++] = key;
-  std::vector<TSortKey>().swap(keys);
+}
+
+uint32_t TChunkDictionary::size() const {
+  uint32_t count = 0;
+  for (const TVocabulary& shard : shards) count += static_cast<uint32_t>(shard.chunkCount());
+  return count;
+}
+
+std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
+  const TThreadPool pool(threads);
+  const auto nothing = [](size_t) {};
+  // How many chunks of each shard start with each byte, on the pool.
+  std::vector<std::array<size_t, 256>> firstBytes(shardCount);
+  pool.run(
+      shardCount,
+      [&](size_t s, int) {
+        firstBytes[s].fill(0);
+        const TVocabulary& shard = shards[s];
+        for (int32_t place = 0; place < shard.chunkCount(); ++place) ++firstBytes[s][firstByte(shard.chunkAt(place))];
+      },
+      nothing);
+  // Buckets by first byte in byte order, each shard's keys in turn within a bucket, so that the
+  // 256 buckets then sort apart; each key is made straight in its bucket.
+  std::vector<size_t> bucketStart(257, 0);
+  std::vector<std::array<size_t, 256>> next(shardCount);
+  size_t position = 0;
+  for (size_t b = 0; b < 256; ++b) {
+    bucketStart[b] = position;
+    for (uint32_t s = 0; s < shardCount; ++s) {
+      next[s][b] = position;
+      position += firstBytes[s][b];
+    }
+  }
+  bucketStart[256] = position;
+  uint32_t limit = 0;  // one past the largest number given
+  for (uint32_t s = 0; s < shardCount; ++s) {
+    if (shards[s].hasChunks()) limit = std::max(limit, numberOf(s, shards[s].chunkCount() - 1) + 1);
+  }
+  std::vector<TSortKey> keys(position);
+  pool.run(
+      shardCount,
+      [&](size_t s, int) {
+        const TVocabulary& shard = shards[s];
+        for (int32_t place = 0; place < shard.chunkCount(); ++place) {
+          const std::string_view chunk = shard.chunkAt(place);
+          keys[next[s][firstByte(chunk)]++] = TSortKey{bigEndian(chunk, 1, 8), static_cast<uint32_t>(bigEndian(chunk, 9, 4)),
+                                                       numberOf(static_cast<uint32_t>(s), place)};
+        }
+      },
+      nothing);
   const auto less = [this](const TSortKey& a, const TSortKey& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return chunks.chunkAt(static_cast<int32_t>(a.id)) < chunks.chunkAt(static_cast<int32_t>(b.id));
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return chunkOfNumber(a.id) < chunkOfNumber(b.id);
   };
-  TThreadPool(threads).run(
+  order.resize(position);
+  std::vector<uint32_t> renumbered(limit);
+  pool.run(
       256,
       [&](size_t bucket, int) {
-        std::sort(bucketed.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket]),
-                  bucketed.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket + 1]), less);
+        const auto first = keys.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket]);
+        const auto last = keys.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket + 1]);
+        std::sort(first, last, less);
+        for (size_t i = bucketStart[bucket]; i < bucketStart[bucket + 1]; ++i) {
+          order[i] = keys[i].id;
+          renumbered[keys[i].id] = static_cast<uint32_t>(i);
+        }
       },
-      [](size_t) {});
-  order.resize(count);
-  std::vector<uint32_t> renumbered(count);
-  for (uint32_t id = 0; id < count; ++id) {
-    order[id] = bucketed[id].id;
-    renumbered[bucketed[id].id] = id;
-  }
-  chunks.dropLookup();
+      nothing);
+  for (TVocabulary& shard : shards) shard.dropLookup();
   sorted = true;
   return renumbered;
 }

@@ -7,13 +7,13 @@
 
 namespace {
 
-uint64_t hashOf(std::string_view chunk) { return hash64(chunk); }
-
 // The upper half of the hash both places a chunk and tells chunks apart before their bytes are
 // compared, so that growing the table needs no hashing.
 uint64_t tagOf(uint64_t hash) { return hash >> 32; }
 
 }  // namespace
+
+uint64_t TVocabulary::hashOf(std::string_view chunk) { return hash64(chunk); }
 
 size_t TVocabulary::findSlot(std::string_view chunk, uint64_t hash) const {
   const size_t mask = slots.size() - 1;
@@ -37,11 +37,10 @@ void TVocabulary::grow() {
   slots.swap(larger);
 }
 
-int32_t TVocabulary::addNumbered(std::string_view chunk) {
+int32_t TVocabulary::addHashed(std::string_view chunk, uint64_t hash) {
   if (chunk.empty()) return -1;
   // At most half full, so that probe runs stay short.
   if ((entries.size() + 1) * 2 > slots.size()) grow();
-  const uint64_t hash = hashOf(chunk);
   const size_t slot = findSlot(chunk, hash);
   if (slots[slot] != 0) {
     const size_t number = (slots[slot] & 0xffffffffu) - 1;

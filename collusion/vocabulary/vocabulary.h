@@ -16,7 +16,16 @@ class TVocabulary {
   void addChunk(std::string_view chunk) { addNumbered(chunk); }
   // addChunk, giving the chunk's number: distinct chunks are numbered 0, 1, ... in order of first
   // addition. -1 for an empty chunk.
-  int32_t addNumbered(std::string_view chunk);
+  int32_t addNumbered(std::string_view chunk) { return addHashed(chunk, hashOf(chunk)); }
+  // addNumbered with the chunk's hashOf already known, so that a caller that hashed it once
+  // (to pick a table, say) need not hash it again.
+  int32_t addHashed(std::string_view chunk, uint64_t hash);
+  // A hint that a chunk of this hash comes next: its slot is fetched into the cache meanwhile.
+  void prefetch(uint64_t hash) const {
+    if (!slots.empty()) __builtin_prefetch(&slots[static_cast<size_t>(hash >> 32) & (slots.size() - 1)]);
+  }
+  // The hash the table keeps chunks by.
+  static uint64_t hashOf(std::string_view chunk);
   // The chunk and count numbered number (0 .. chunkCount() - 1).
   std::string_view chunkAt(int32_t number) const { return chunkOf(entries[static_cast<size_t>(number)]); }
   int32_t countAt(int32_t number) const { return entries[static_cast<size_t>(number)].count; }

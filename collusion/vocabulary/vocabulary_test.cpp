@@ -168,15 +168,17 @@ TEST(ChunkDictionary, NumberOrderReversedIsTheVocabularyFileOrder) {
                                            "abcdefgh\x80", "Z", "z", "\xc3\xa9t\xc3\xa9", "10 20", "9"};
   TChunkDictionary dictionary;
   TVocabulary vocabulary;
+  std::vector<uint32_t> first;
   for (const std::string& chunk : chunks) {
-    dictionary.add(chunk);
+    first.push_back(dictionary.add(chunk));
     vocabulary.addChunk(chunk);
   }
   const std::vector<uint32_t> renumbered = dictionary.sortByBytes();
-  ASSERT_EQ(renumbered.size(), chunks.size());
+  ASSERT_EQ(dictionary.size(), chunks.size());
+  ASSERT_GE(renumbered.size(), chunks.size());
   std::vector<std::string_view> descending;
   for (uint32_t id = dictionary.size(); id-- > 0;) descending.push_back(dictionary.chunk(id));
-  for (size_t i = 0; i < chunks.size(); ++i) EXPECT_EQ(dictionary.chunk(renumbered[i]), chunks[i]);
+  for (size_t i = 0; i < chunks.size(); ++i) EXPECT_EQ(dictionary.chunk(renumbered[first[i]]), chunks[i]);
   TempDir dir;
   ASSERT_EQ(vocabulary.saveToFile(dir.file("whole.voc")), static_cast<int32_t>(chunks.size()));
   ASSERT_EQ(saveSingleChunks(dir.file("numbers.voc"), descending), static_cast<int32_t>(chunks.size()));
