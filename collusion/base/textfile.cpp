@@ -292,6 +292,16 @@ void TTextWriter::write(std::string_view text) {
   }
 }
 
+void TTextWriter::writeRaw(std::string_view bytes) {
+  if (file == nullptr || failed) return;
+  if (bytes.size() >= kWriteChunk) {
+    if (flushBuffer() && !outputFileSystem().write(file, bytes.data(), bytes.size())) failed = true;
+    return;
+  }
+  buffer.append(bytes);
+  if (buffer.size() >= kWriteChunk) flushBuffer();
+}
+
 bool TTextWriter::close() {
   if (file == nullptr) return false;
   TOutputFileSystem& system = outputFileSystem();

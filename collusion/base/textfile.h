@@ -65,6 +65,9 @@ class TTextWriter {
   // the file is named only at close).
   bool open(const std::string& path);
   void write(std::string_view text);
+  // Writes bytes as they are: their line ends are CR LF already (a writer that builds a large
+  // text itself saves the conversion its lines would cost one by one).
+  void writeRaw(std::string_view bytes);
   // True when every write, the close and the rename succeeded. On failure the temporary file is
   // removed and the final name is left as it was.
   bool close();

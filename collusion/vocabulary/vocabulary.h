@@ -74,7 +74,7 @@ class TVocabulary {
 };
 
 // Writes a vocabulary file of chunks with their counts, given in any order (the file's order is
-// made here); the result as saveToFile's.
+// made here); the result as saveToFile's. Chunks hold no line break: they are words and blanks.
 int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std::string_view, int32_t>>& records);
 // Writes the vocabulary file of distinct chunks counted once each, given already in the file's
 // order (descending byte order); the same bytes saveToFile writes for such a vocabulary.

@@ -18,16 +18,8 @@ std::string paddedCount(int32_t count, size_t width) {
   return digits;
 }
 
-// One record's place in the order, compared without building its sort text: the padded count
-// followed by its line feed, as base-12 digits of one number (0 past the end < line feed < "0" to
-// "9"), then the chunk's first eight bytes, then the whole chunk.
-struct SortKey {
-  uint64_t count;
-  uint64_t prefix;
-  std::string_view chunk;
-  int32_t value;
-};
-
+// A padded count followed by its line feed, as base-12 digits of one number (0 past the end <
+// line feed < "0" to "9"): the order of the records' sort texts "count\nchunk" by their counts.
 uint64_t countKey(const std::string& padded) {
   uint64_t key = 0;
   for (size_t i = 0; i < 11; ++i) {
@@ -42,16 +34,54 @@ uint64_t countKey(const std::string& padded) {
   return key;
 }
 
-uint64_t prefixKey(std::string_view chunk) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < chunk.size() ? static_cast<unsigned char>(chunk[i]) : 0u);
-  return key;
+// A chunk's place among chunks of one count: its first twelve bytes (zeros past its end) as two
+// big-endian numbers, then the whole chunk.
+struct TChunkKey {
+  uint64_t high;
+  uint32_t low;
+  std::string_view chunk;
+};
+
+uint64_t bigEndian(std::string_view chunk, size_t from, size_t count) {
+  uint64_t value = 0;
+  for (size_t i = from; i < from + count; ++i) {
+    value = (value << 8) | (i < chunk.size() ? static_cast<unsigned char>(chunk[i]) : 0u);
+  }
+  return value;
 }
 
-bool greater(const SortKey& a, const SortKey& b) {
-  if (a.count != b.count) return a.count > b.count;
-  if (a.prefix != b.prefix) return a.prefix > b.prefix;
+TChunkKey chunkKey(std::string_view chunk) {
+  return TChunkKey{bigEndian(chunk, 0, 8), static_cast<uint32_t>(bigEndian(chunk, 8, 4)), chunk};
+}
+
+bool greater(const TChunkKey& a, const TChunkKey& b) {
+  if (a.high != b.high) return a.high > b.high;
+  if (a.low != b.low) return a.low > b.low;
   return a.chunk > b.chunk;
+}
+
+// Sorts keys in descending order: a large run is first spread by its first two bytes, so that
+// the comparisons left are few and short, which matters most where 64-bit integers cost two.
+void sortDescending(std::vector<TChunkKey>::iterator first, std::vector<TChunkKey>::iterator last,
+                    std::vector<TChunkKey>& scratch) {
+  const size_t size = static_cast<size_t>(last - first);
+  if (size < 4096) {
+    std::sort(first, last, greater);
+    return;
+  }
+  std::vector<size_t> start(65537, 0);
+  const auto bucketOf = [](const TChunkKey& key) { return 65535 - static_cast<size_t>(key.high >> 48); };
+  for (auto key = first; key != last; ++key) ++start[bucketOf(*key) + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  scratch.resize(size);
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  for (auto key = first; key != last; ++key) scratch[next[bucketOf(*key)]++] = *key;
+  for (size_t b = 0; b < 65536; ++b) {
+    const auto from = scratch.begin() + static_cast<std::ptrdiff_t>(start[b]);
+    const auto to = scratch.begin() + static_cast<std::ptrdiff_t>(start[b + 1]);
+    if (to - from > 1) std::sort(from, to, greater);
+  }
+  std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size), first);
 }
 
 }  // namespace
@@ -59,21 +89,57 @@ bool greater(const SortKey& a, const SortKey& b) {
 int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std::string_view, int32_t>>& records) {
   if (path.empty()) return -1;
   const size_t width = records.empty() ? 0 : intToText(static_cast<int32_t>(records.size())).size();
-  std::vector<SortKey> keys;
-  keys.reserve(records.size());
-  for (const auto& [chunk, count] : records) {
-    keys.push_back(SortKey{countKey(paddedCount(count, width)), prefixKey(chunk), chunk, count});
+  // Records of one count are one run of the file, so the few distinct counts are ordered once and
+  // only chunks are compared record by record.
+  std::vector<int32_t> counts;
+  counts.reserve(records.size());
+  for (const auto& record : records) counts.push_back(record.second);
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  const auto groupOf = [&](int32_t count) {
+    return static_cast<size_t>(std::lower_bound(counts.begin(), counts.end(), count) - counts.begin());
+  };
+  // Each count's place among the runs, in descending order of their sort texts.
+  std::vector<size_t> rank(counts.size());
+  {
+    std::vector<uint64_t> keyOf(counts.size());
+    std::vector<size_t> byKey(counts.size());
+    for (size_t g = 0; g < counts.size(); ++g) {
+      keyOf[g] = countKey(paddedCount(counts[g], width));
+      byKey[g] = g;
+    }
+    std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keyOf[a] > keyOf[b]; });
+    for (size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = r;
   }
-  std::sort(keys.begin(), keys.end(), greater);
+  std::vector<size_t> start(counts.size() + 1, 0);
+  for (const auto& record : records) ++start[rank[groupOf(record.second)] + 1];
+  for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  std::vector<TChunkKey> keys(records.size());
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  for (const auto& [chunk, count] : records) keys[next[rank[groupOf(count)]]++] = chunkKey(chunk);
+  std::vector<int32_t> countOfRank(counts.size());
+  for (size_t g = 0; g < counts.size(); ++g) countOfRank[rank[g]] = counts[g];
 
+  std::vector<TChunkKey> scratch;
+  std::string text;
+  size_t bytes = 0;
+  for (const auto& record : records) bytes += record.first.size() + width + 4;
+  text.reserve(bytes);
+  for (size_t r = 0; r < counts.size(); ++r) {
+    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(start[r]);
+    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
+    sortDescending(first, last, scratch);
+    const std::string padded = paddedCount(countOfRank[r], width) + "\r\n";
+    for (auto key = first; key != last; ++key) {
+      if (!text.empty()) text += "\r\n";
+      text += padded;
+      text += key->chunk;
+    }
+  }
+  // A chunk holds no line feed (it is made of words): the text is the file's bytes already.
   TTextWriter writer;
   if (!writer.open(path)) return -1;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i > 0) writer.write("\n");
-    writer.write(paddedCount(keys[i].value, width));
-    writer.write("\n");
-    writer.write(keys[i].chunk);
-  }
+  writer.writeRaw(text);
   if (!writer.close()) return -1;
   return static_cast<int32_t>(keys.size());
 }
@@ -82,16 +148,16 @@ int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_
   if (path.empty()) return -1;
   const size_t width = chunks.empty() ? 0 : intToText(static_cast<int32_t>(chunks.size())).size();
   // Equal counts: the order is the chunks' own, and every record starts alike.
-  const std::string count = paddedCount(1, width) + "\n";
+  const std::string count = paddedCount(1, width) + "\r\n";
   std::string text;
   for (size_t i = 0; i < chunks.size(); ++i) {
-    if (i > 0) text += '\n';
+    if (i > 0) text += "\r\n";
     text += count;
     text += chunks[i];
   }
   TTextWriter writer;
   if (!writer.open(path)) return -1;
-  writer.write(text);
+  writer.writeRaw(text);
   if (!writer.close()) return -1;
   return static_cast<int32_t>(chunks.size());
 }

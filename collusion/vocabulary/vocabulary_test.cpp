@@ -125,7 +125,8 @@ TEST(VocabularyFile, OrderEqualsSortingTheSortTextsByteWise) {
   TempDir dir;
   for (int round = 0; round < 200; ++round) {
     TVocabulary vocabulary;
-    const int additions = 1 + static_cast<int>(random() % 60);
+    // Now and then thousands of one count, which are spread by their first bytes before sorting.
+    const int additions = round % 50 == 0 ? 20000 : 1 + static_cast<int>(random() % 60);
     for (int i = 0; i < additions; ++i) {
       std::string chunk;
       const int length = 1 + static_cast<int>(random() % 10);
