@@ -1,11 +1,33 @@
 // Small text helpers every layer uses.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 // Decimal text as printf "%d" writes it.
 std::string intToText(int32_t value);
 
 // Copy of text without the leading and trailing characters that belong to set.
 std::string trim(const std::string& text, const std::string& set);
+
+// bytes[from, from + count) as a big-endian number, zeros past their end (count at most 8): keys
+// whose integer order is the bytes' unsigned order. Sorting calls it once per key, so the usual
+// case is one load.
+inline uint64_t bigEndianKey(std::string_view bytes, size_t from, size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (from <= bytes.size() && bytes.size() - from >= 8) {
+      uint64_t value;
+      std::memcpy(&value, bytes.data() + from, 8);
+      value = __builtin_bswap64(value);
+      return count == 8 ? value : value >> (8 * (8 - count));
+    }
+  }
+  uint64_t value = 0;
+  for (size_t i = from; i < from + count; ++i) {
+    value = (value << 8) | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+  }
+  return value;
+}

@@ -1,6 +1,7 @@
-// Word n-grams of every document: one pass over the text, one reused chunk buffer, one count each.
+// Word n-grams of every document: one pass over the text, every chunk a view into one copy of its words.
 #include "grams/extract.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,14 @@
 
 namespace {
 
-bool isWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// The bytes that separate words, as a table: one load per byte of the text.
+constexpr std::array<bool, 256> whiteSpace = [] {
+  std::array<bool, 256> table{};
+  for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
+  return table;
+}();
+
+bool isWhiteSpace(char c) { return whiteSpace[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 

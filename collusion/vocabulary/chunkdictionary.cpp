@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/text.h"
 #include "base/threadpool.h"
 
 namespace {
@@ -17,14 +18,6 @@ struct TSortKey {
   uint32_t low;   // bytes 9 to 12
   uint32_t id;
 };
-
-uint64_t bigEndian(std::string_view chunk, size_t from, size_t count) {
-  uint64_t value = 0;
-  for (size_t i = from; i < from + count; ++i) {
-    value = (value << 8) | (i < chunk.size() ? static_cast<unsigned char>(chunk[i]) : 0u);
-  }
-  return value;
-}
 
 size_t firstByte(std::string_view chunk) { return static_cast<unsigned char>(chunk[0]); }
 
@@ -115,7 +108,7 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
         const TVocabulary& shard = shards[s];
         for (int32_t place = 0; place < shard.chunkCount(); ++place) {
           const std::string_view chunk = shard.chunkAt(place);
-          keys[next[s][firstByte(chunk)]++] = TSortKey{bigEndian(chunk, 1, 8), static_cast<uint32_t>(bigEndian(chunk, 9, 4)),
+          keys[next[s][firstByte(chunk)]++] = TSortKey{bigEndianKey(chunk, 1, 8), static_cast<uint32_t>(bigEndianKey(chunk, 9, 4)),
                                                        numberOf(static_cast<uint32_t>(s), place)};
         }
       },

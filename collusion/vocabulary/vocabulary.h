@@ -22,7 +22,7 @@ class TVocabulary {
   int32_t addHashed(std::string_view chunk, uint64_t hash);
   // A hint that a chunk of this hash comes next: its slot is fetched into the cache meanwhile.
   void prefetch(uint64_t hash) const {
-    if (!slots.empty()) __builtin_prefetch(&slots[static_cast<size_t>(hash >> 32) & (slots.size() - 1)]);
+    if (!slots.empty()) __builtin_prefetch(&slots[static_cast<size_t>(tagOf(hash)) & (slots.size() - 1)]);
   }
   // The hash the table keeps chunks by.
   static uint64_t hashOf(std::string_view chunk);
@@ -30,7 +30,7 @@ class TVocabulary {
   std::string_view chunkAt(int32_t number) const { return chunkOf(entries[static_cast<size_t>(number)]); }
   int32_t countAt(int32_t number) const { return entries[static_cast<size_t>(number)].count; }
   // Frees the look-up table once no more chunks are added or looked up; chunkAt still works.
-  void dropLookup() { std::vector<uint64_t>().swap(slots); }
+  void dropLookup() { std::vector<Slot>().swap(slots); }
   // -1 for an empty chunk, 0 when absent, otherwise its count.
   int32_t occurrences(std::string_view chunk) const;
   // Distinct chunks, not the sum of the counts.
@@ -54,7 +54,7 @@ class TVocabulary {
 
  private:
   struct Entry {
-    uint64_t offset;
+    size_t offset;
     uint32_t length;
     int32_t count;
   };
@@ -68,8 +68,15 @@ class TVocabulary {
 
   std::string arena;
   std::vector<Entry> entries;
-  // Each slot: the upper 32 bits of the chunk's hash, and its entry number + 1 (0 marks a free slot).
-  std::vector<uint64_t> slots;
+  // The upper half of the hash both places a chunk and tells chunks apart before their bytes are
+  // compared, so that growing the table needs no hashing.
+  static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+  // Two 32-bit halves rather than one 64-bit value, which a 32-bit process handles in pieces.
+  struct Slot {
+    uint32_t tag;    // tagOf the chunk's hash
+    uint32_t entry;  // its entry number + 1; 0 marks a free slot
+  };
+  std::vector<Slot> slots;
   mutable uint64_t probes = 0;
 };
 

@@ -42,16 +42,8 @@ struct TChunkKey {
   std::string_view chunk;
 };
 
-uint64_t bigEndian(std::string_view chunk, size_t from, size_t count) {
-  uint64_t value = 0;
-  for (size_t i = from; i < from + count; ++i) {
-    value = (value << 8) | (i < chunk.size() ? static_cast<unsigned char>(chunk[i]) : 0u);
-  }
-  return value;
-}
-
 TChunkKey chunkKey(std::string_view chunk) {
-  return TChunkKey{bigEndian(chunk, 0, 8), static_cast<uint32_t>(bigEndian(chunk, 8, 4)), chunk};
+  return TChunkKey{bigEndianKey(chunk, 0, 8), static_cast<uint32_t>(bigEndianKey(chunk, 8, 4)), chunk};
 }
 
 bool greater(const TChunkKey& a, const TChunkKey& b) {
@@ -90,14 +82,33 @@ int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std
   if (path.empty()) return -1;
   const size_t width = records.empty() ? 0 : intToText(static_cast<int32_t>(records.size())).size();
   // Records of one count are one run of the file, so the few distinct counts are ordered once and
-  // only chunks are compared record by record.
-  std::vector<int32_t> counts;
-  counts.reserve(records.size());
-  for (const auto& record : records) counts.push_back(record.second);
-  std::sort(counts.begin(), counts.end());
-  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  // only chunks are compared record by record. Counts are mostly small: those are found through a
+  // table, the rare large ones by a search.
+  int32_t largest = 0;
+  for (const auto& record : records) largest = std::max(largest, record.second);
+  const size_t tableSize = std::min<size_t>(static_cast<size_t>(largest) + 1, size_t{1} << 16);
+  std::vector<int32_t> groupOfSmall(tableSize, -1);
+  std::vector<int32_t> counts;  // distinct: the small ones as met, then the large ones ascending
+  std::vector<int32_t> large;
+  for (const auto& record : records) {
+    const int32_t count = record.second;
+    if (count >= 0 && static_cast<size_t>(count) < tableSize) {
+      int32_t& group = groupOfSmall[static_cast<size_t>(count)];
+      if (group < 0) {
+        group = static_cast<int32_t>(counts.size());
+        counts.push_back(count);
+      }
+    } else {
+      large.push_back(count);
+    }
+  }
+  std::sort(large.begin(), large.end());
+  large.erase(std::unique(large.begin(), large.end()), large.end());
+  const size_t firstLarge = counts.size();
+  counts.insert(counts.end(), large.begin(), large.end());
   const auto groupOf = [&](int32_t count) {
-    return static_cast<size_t>(std::lower_bound(counts.begin(), counts.end(), count) - counts.begin());
+    if (count >= 0 && static_cast<size_t>(count) < tableSize) return static_cast<size_t>(groupOfSmall[static_cast<size_t>(count)]);
+    return firstLarge + static_cast<size_t>(std::lower_bound(large.begin(), large.end(), count) - large.begin());
   };
   // Each count's place among the runs, in descending order of their sort texts.
   std::vector<size_t> rank(counts.size());
@@ -111,31 +122,39 @@ int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std
     std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keyOf[a] > keyOf[b]; });
     for (size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = r;
   }
+  std::vector<uint32_t> runOf(records.size());
   std::vector<size_t> start(counts.size() + 1, 0);
-  for (const auto& record : records) ++start[rank[groupOf(record.second)] + 1];
+  for (size_t i = 0; i < records.size(); ++i) {
+    runOf[i] = static_cast<uint32_t>(rank[groupOf(records[i].second)]);
+    ++start[runOf[i] + 1];
+  }
   for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
   std::vector<TChunkKey> keys(records.size());
   std::vector<size_t> next(start.begin(), start.end() - 1);
-  for (const auto& [chunk, count] : records) keys[next[rank[groupOf(count)]]++] = chunkKey(chunk);
-  std::vector<int32_t> countOfRank(counts.size());
-  for (size_t g = 0; g < counts.size(); ++g) countOfRank[rank[g]] = counts[g];
+  for (size_t i = 0; i < records.size(); ++i) keys[next[runOf[i]]++] = chunkKey(records[i].first);
+  // Each record is the line break before it (none before the first), its count line, its chunk;
+  // a count may be longer than the padding.
+  std::vector<std::string> leads(counts.size());
+  for (size_t g = 0; g < counts.size(); ++g) leads[rank[g]] = "\r\n" + paddedCount(counts[g], width) + "\r\n";
+  size_t bytes = 0;
+  for (size_t i = 0; i < records.size(); ++i) bytes += leads[runOf[i]].size() + records[i].first.size();
 
   std::vector<TChunkKey> scratch;
-  std::string text;
-  size_t bytes = 0;
-  for (const auto& record : records) bytes += record.first.size() + width + 4;
-  text.reserve(bytes);
+  std::string text(bytes, '\0');
+  char* out = text.data();
   for (size_t r = 0; r < counts.size(); ++r) {
     const auto first = keys.begin() + static_cast<std::ptrdiff_t>(start[r]);
     const auto last = keys.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
     sortDescending(first, last, scratch);
-    const std::string padded = paddedCount(countOfRank[r], width) + "\r\n";
     for (auto key = first; key != last; ++key) {
-      if (!text.empty()) text += "\r\n";
-      text += padded;
-      text += key->chunk;
+      const size_t skip = out == text.data() ? 2 : 0;
+      std::memcpy(out, leads[r].data() + skip, leads[r].size() - skip);
+      out += leads[r].size() - skip;
+      std::memcpy(out, key->chunk.data(), key->chunk.size());
+      out += key->chunk.size();
     }
   }
+  text.resize(static_cast<size_t>(out - text.data()));
   // A chunk holds no line feed (it is made of words): the text is the file's bytes already.
   TTextWriter writer;
   if (!writer.open(path)) return -1;
