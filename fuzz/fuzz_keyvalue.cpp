@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (at != std::string::npos) expected.replace(at, 2, parameter);
     FUZZ_CHECK(store.message(key, parameter, "%S") == expected);
   }
-  FUZZ_CHECK(store.message("no such key", parameter, "%S") == "no such key " + parameter);
+  // A key the file does not give: its name and the parameter (unless the input gave that key too).
+  if (want.count("no such key") == 0) {
+    FUZZ_CHECK(store.message("no such key", parameter, "%S") == "no such key " + parameter);
+  }
   // Every setting read from what was loaded, whatever the values.
   const TConfig config(store);
   FUZZ_CHECK(!(config.gramsSize < 1 || config.gramsSize > 10 || config.collusionMode < 1 || config.collusionMode > 3));
