@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -21,9 +22,10 @@ namespace {
 
 // Drops every CR that directly precedes an LF and makes the text end in "\n" unless it is empty.
 void toLineText(std::string& text) {
-  size_t out = 0;
+  // Nothing moves before the first CR, and most texts hold none.
+  size_t out = std::min(text.find('\r'), text.size());
   const size_t size = text.size();
-  for (size_t in = 0; in < size; ++in) {
+  for (size_t in = out; in < size; ++in) {
     if (text[in] == '\r' && in + 1 < size && text[in + 1] == '\n') continue;
     text[out++] = text[in];
   }
