@@ -104,15 +104,19 @@ void TDocument::renumberChunks(const std::vector<uint32_t>& renumbered) {
     for (uint32_t& id : ids) id = renumbered[id];
     std::sort(ids.begin(), ids.end());
     size_t distinct = 0;
-    for (size_t i = 0; i < ids.size();) {
+    for (size_t i = 0; i < ids.size(); ++i) distinct += i == 0 || ids[i] != ids[i - 1];
+    // Exactly sized: a study holds thousands of these at once.
+    std::vector<uint32_t> distinctIds(distinct);
+    std::vector<int32_t> distinctCounts(distinct);
+    for (size_t i = 0, d = 0; i < ids.size(); ++d) {
       size_t end = i + 1;
       while (end < ids.size() && ids[end] == ids[i]) ++end;
-      ids[distinct++] = ids[i];
-      counts.push_back(static_cast<int32_t>(end - i));
+      distinctIds[d] = ids[i];
+      distinctCounts[d] = static_cast<int32_t>(end - i);
       i = end;
     }
-    ids.resize(distinct);
-    ids.shrink_to_fit();
+    ids.swap(distinctIds);
+    counts.swap(distinctCounts);
     countsPending = false;
     return;
   }
