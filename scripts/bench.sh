@@ -13,7 +13,10 @@
 #   manpages100  mode 3, 100 manual pages rendered to plain text
 #   manpage1mb   mode 1, one 1 MB document of rendered manual pages (~190,000 distinct chunks)
 # TX_BENCH_PROGRAM64 and TX_BENCH_PROGRAM32 time other builds of txcollusion instead (an older
-# commit's, say); TX_BENCH_BUILD and TX_BENCH_I686_BUILD choose the build folders. Then the scale
+# commit's, say); TX_BENCH_BUILD and TX_BENCH_I686_BUILD choose the build folders. A third build,
+# 64-bit and static, runs under qemu-x86_64 (TX_BENCH_PROGRAM64_STATIC, TX_BENCH_STATIC64_BUILD):
+# its whole-run ratio to the native one is what emulation alone costs, and the 32-bit run's ratio
+# to it is what the width costs. Then the scale
 # figures of scripts/bench_study.sh (TX_BENCH_SCALE=0 skips them). Ends with a non-zero status
 # when a 32-bit/64-bit ratio misses its target.
 set -euo pipefail
@@ -40,6 +43,16 @@ if [ -z "$program32" ]; then
     -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build32" --target txcollusion -j2
   program32="$build32/collusion/txcollusion"
+fi
+# The same 64-bit code linked static and run under qemu-x86_64: what emulation alone costs, so
+# that the 32-bit ratio can be told apart into the emulator's share and the width's.
+build64s="${TX_BENCH_STATIC64_BUILD:-$root/build/bench-static64}"
+program64s="${TX_BENCH_PROGRAM64_STATIC:-}"
+if [ -z "$program64s" ]; then
+  cmake -S "$root" -B "$build64s" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF \
+    -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
+  cmake --build "$build64s" --target txcollusion -j2
+  program64s="$build64s/collusion/txcollusion"
 fi
 
 if [ "$studies_only" -eq 0 ]; then
@@ -155,11 +168,16 @@ echo "=== Studies: 64-bit native vs 32-bit under qemu-i386 (seconds, best of $ru
 echo "64-bit: $program64"
 echo "32-bit: qemu-i386 $program32"
 printf '%-12s %-8s %10s %12s %9s   %s\n' study phase 64-bit 32-bit/qemu ratio target
+emulation=""
 for study in essays300 manpages100 manpage1mb; do
   result64="$(best_of "$data/$study" "$program64")"
   result32="$(best_of "$data/$study" qemu-i386 "$program32")"
+  result64s="$(best_of "$data/$study" qemu-x86_64 "$program64s")"
   read -r whole64 extract64 compare64 <<<"$result64"
   read -r whole32 extract32 compare32 <<<"$result32"
+  read -r whole64s _ _ <<<"$result64s"
+  emulation+="$(awk -v s="$study" -v n="$whole64" -v e="$whole64s" -v w="$whole32" 'BEGIN {
+    printf "%-12s %10.3f %14.3f %9.2fx %12.3f %9.2fx\n", s, n, e, e / n, w, w / e }')"$'\n'
   case "$study" in
     manpages100) compare_target=8 whole_target=- ;;
     manpage1mb) compare_target=- whole_target=4 ;;
@@ -169,6 +187,10 @@ for study in essays300 manpages100 manpage1mb; do
   [ "$compare64" = - ] || row "$study" compare "$compare64" "$compare32" "$compare_target"
   row "$study" whole "$whole64" "$whole32" "$whole_target"
 done
+echo
+echo "=== Emulation alone: whole runs of the same 64-bit code, static, under qemu-x86_64 (best of $runs)"
+printf '%-12s %10s %14s %10s %12s %10s\n' study 64-bit 64-bit/qemu emulation 32-bit/qemu width
+printf '%s' "$emulation"
 
 # The scale figures on the machine's manual pages: sim_text, the file-creation floor, memory.
 # TX_BENCH_SCALE=0 skips them (they take several minutes).
