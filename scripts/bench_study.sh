@@ -6,6 +6,7 @@
 #              TX_BENCH_BUILD its build folder (default build/bench-study)
 #              TX_BENCH_WORK  scratch folder (default /tmp/tx-bench-study; the rendered pages are kept)
 #              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim names stopwords
+#              TX_BENCH_SAVE_RUNS rounds of the save study and its floor (default 2)
 set -eu  # no pipefail: head ends the pipes it reads early
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -94,18 +95,28 @@ if want sim || want save; then
     SIM_MB=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$WORK/sim.time")
     echo "sim_text -p -t 20, 1,000 pages: ${SIM} s wall, ${SIM_MB} MB"
   fi
-  study m3-1k "" "$WORK/1k.list"
-  echo "mode 3, 1,000 pages: compare ${COMPARE} s (x$(ratio "$COMPARE" "${SIM:-0}") sim_text), save ${SAVE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
-  if want save; then
-    # The same names and sizes in the same folders, written once the study's files are gone and
-    # on disk, so that neither run pays for the other's write-back.
-    (cd "$OUT" && find rep voc -type f -printf '%s %p\n') > "$WORK/floor.list"
-    rm -rf "$OUT" "$WORK/floor" && mkdir -p "$WORK/floor/rep" "$WORK/floor/voc" && sync
-    FLOOR_S=$("$FLOOR" "$WORK/floor" < "$WORK/floor.list")
-    echo "file-creation floor, same ${FILES} files, names and sizes: ${FLOOR_S} s; save phase x$(ratio "$SAVE" "$FLOOR_S") floor"
-    rm -rf "$WORK/floor" "$WORK/floor.list"
-  fi
-  rm -rf "$OUT"
+  # The file system's pace varies from one minute to the next (write-back, freed blocks being
+  # discarded), so the study and its floor are measured side by side more than once.
+  rounds=1
+  want save && rounds=${TX_BENCH_SAVE_RUNS:-2}
+  BEST=""
+  for _ in $(seq "$rounds"); do
+    study m3-1k "" "$WORK/1k.list"
+    echo "mode 3, 1,000 pages: compare ${COMPARE} s (x$(ratio "$COMPARE" "${SIM:-0}") sim_text), save ${SAVE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
+    if want save; then
+      # The same names and sizes in the same folders, written once the study's files are gone and
+      # on disk, so that neither run pays for the other's write-back.
+      (cd "$OUT" && find rep voc -type f -printf '%s %p\n') > "$WORK/floor.list"
+      rm -rf "$OUT" "$WORK/floor" && mkdir -p "$WORK/floor/rep" "$WORK/floor/voc" && sync
+      FLOOR_S=$("$FLOOR" "$WORK/floor" < "$WORK/floor.list")
+      R=$(ratio "$SAVE" "$FLOOR_S")
+      echo "file-creation floor, same ${FILES} files, names and sizes: ${FLOOR_S} s; save phase x$R floor"
+      BEST=$(awk -v a="${BEST:-}" -v b="$R" 'BEGIN { print (a == "" || b < a) ? b : a }')
+      rm -rf "$WORK/floor" "$WORK/floor.list"
+    fi
+    rm -rf "$OUT"
+  done
+  [ -z "$BEST" ] || echo "save phase, best of $rounds: x$BEST floor"
 fi
 
 if want mode2 || want throughput || want minsim; then
