@@ -13,7 +13,7 @@ std::string intToText(int32_t value);
 // Copy of text without the leading and trailing characters that belong to set.
 std::string trim(const std::string& text, const std::string& set);
 
-// bytes[from, from + count) as a big-endian number, zeros past their end (count at most 8): keys
+// bytes[from, from + count) as a big-endian number, zeros past their end (count 1 to 8): keys
 // whose integer order is the bytes' unsigned order. Sorting calls it once per key, so the usual
 // case is one load.
 inline uint64_t bigEndianKey(std::string_view bytes, size_t from, size_t count) {

@@ -101,17 +101,19 @@ void TDocument::takeChunkNumbers(std::vector<uint32_t>& occurrences,
 
 void TDocument::renumberChunks(const std::vector<uint32_t>& renumbered) {
   if (countsPending) {
-    for (uint32_t& id : ids) id = renumbered[id];
-    std::sort(ids.begin(), ids.end());
+    // Made aside and swapped in at the end, so that running out of memory leaves the document as it was.
+    std::vector<uint32_t> mapped(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) mapped[i] = renumbered[ids[i]];
+    std::sort(mapped.begin(), mapped.end());
     size_t distinct = 0;
-    for (size_t i = 0; i < ids.size(); ++i) distinct += i == 0 || ids[i] != ids[i - 1];
+    for (size_t i = 0; i < mapped.size(); ++i) distinct += i == 0 || mapped[i] != mapped[i - 1];
     // Exactly sized: a study holds thousands of these at once.
     std::vector<uint32_t> distinctIds(distinct);
     std::vector<int32_t> distinctCounts(distinct);
-    for (size_t i = 0, d = 0; i < ids.size(); ++d) {
+    for (size_t i = 0, d = 0; i < mapped.size(); ++d) {
       size_t end = i + 1;
-      while (end < ids.size() && ids[end] == ids[i]) ++end;
-      distinctIds[d] = ids[i];
+      while (end < mapped.size() && mapped[end] == mapped[i]) ++end;
+      distinctIds[d] = mapped[i];
       distinctCounts[d] = static_cast<int32_t>(end - i);
       i = end;
     }

@@ -27,7 +27,10 @@ uint32_t TChunkDictionary::numberOf(uint32_t shard, int32_t place) const {
   // Numbers are 32 bits; a study that runs out of them has run out of memory long before at 32
   // bits, and is told so at 64.
   if (static_cast<uint32_t>(place) >= (1u << (32 - shardBits))) throw std::bad_alloc();
-  return (static_cast<uint32_t>(place) << shardBits) | shard;
+  const uint32_t number = (static_cast<uint32_t>(place) << shardBits) | shard;
+  // The largest stays unused, so that one past every number, and their count, fit in 32 bits.
+  if (number == UINT32_MAX) throw std::bad_alloc();
+  return number;
 }
 
 uint32_t TChunkDictionary::add(std::string_view chunk) {
