@@ -119,8 +119,9 @@ void stripSegments(std::string& text, std::vector<uint32_t>* originList, const T
     const void* blank = std::memchr(data + start, ' ', size - start);
     const size_t end = blank == nullptr ? size : static_cast<size_t>(static_cast<const char*>(blank) - data);
     int32_t removedIn = kNeverRemoved;
-    if (!first && end < size && end > start && index.mayHold(std::string_view(data + start, end - start))) {
-      const auto found = index.passes.find(std::string_view(data + start, end - start));
+    const std::string_view segment(data + start, end - start);
+    if (!first && end < size && end > start && index.mayHold(segment)) {
+      const auto found = index.passes.find(segment);
       if (found != index.passes.end()) {
         for (const int32_t pass : found->second) {
           const auto nearest = std::partition_point(passes.begin(), passes.end(), [pass](int32_t p) { return p >= pass; });
@@ -159,7 +160,6 @@ void TPreProcDoc::configure(const TConfig& config) {
   removeNumbersFlag = config.removeNumbers;
   lowerCaseFlag = config.lowerCase;
   threadCount = config.threads;
-  // A missing lists file leaves the lists empty, and the steps that use them change nothing.
   // A missing lists file leaves the lists empty, and the steps that use them change nothing.
   getLists().load(config.languageFileName);
 }
