@@ -56,16 +56,20 @@ void TExtractGrams::configure(const TConfig& config) {
 }
 
 int32_t TExtractGrams::extractDocument(TDocument* document) const {
+  TChunkCutter cutter;
+  return extractCounted(document, cutter);
+}
+
+int32_t TExtractGrams::extractCounted(TDocument* document, TChunkCutter& cutter) const {
   if (document == nullptr || document->text().empty()) return -1;
   if (gramsSize <= 0) return document->chunkCount();
-  TChunkCutter cutter;
   cutter.cut(document->text(), static_cast<size_t>(gramsSize));
   for (const std::string_view chunk : cutter.chunks) document->addChunk(chunk);
   return document->chunkCount();
 }
 
 bool TExtractGrams::extractNumbered(TDocument* document, const std::shared_ptr<TChunkDictionary>& dictionary,
-                                       TNumberScratch& scratch) const {
+                                    TWorkerScratch& scratch) const {
   if (document == nullptr || document->text().empty()) return false;
   scratch.cutter.cut(document->text(), gramsSize > 0 ? static_cast<size_t>(gramsSize) : 0);
   const std::vector<std::string_view>& chunks = scratch.cutter.chunks;
@@ -82,7 +86,7 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
   std::vector<char> extracted(count, 0);
   auto dictionary = std::make_shared<TChunkDictionary>();
   TThreadPool pool(threadCount);
-  std::vector<TNumberScratch> scratch(static_cast<size_t>(pool.size()));
+  std::vector<TWorkerScratch> scratch(static_cast<size_t>(pool.size()));
   progressStart("chunks extracted", files.size());
   // When comparing, each document's chunks go straight into the study's dictionary, on the thread
   // that cut them, so that no document needs a vocabulary of its own.
@@ -90,8 +94,9 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
       count,
       [&](size_t task, int worker) {
         TDocument* document = files.document(static_cast<int>(task));
-        extracted[task] = numberChunks ? extractNumbered(document, dictionary, scratch[static_cast<size_t>(worker)])
-                                       : extractDocument(document) >= 0;
+        TWorkerScratch& mine = scratch[static_cast<size_t>(worker)];
+        extracted[task] = numberChunks ? extractNumbered(document, dictionary, mine)
+                                       : extractCounted(document, mine.cutter) >= 0;
       },
       [&](size_t task) {
         TDocument* document = files.document(static_cast<int>(task));

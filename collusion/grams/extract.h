@@ -47,13 +47,15 @@ class TExtractGrams : public TExtract {
 
  private:
   // One thread's buffers, kept from document to document.
-  struct TNumberScratch {
+  struct TWorkerScratch {
     TChunkCutter cutter;
     std::vector<uint64_t> hashes;
     std::vector<uint32_t> numbers;
   };
+  // extractDocument with a cutter kept from document to document.
+  int32_t extractCounted(TDocument* document, TChunkCutter& cutter) const;
   // extractDocument for comparing: the chunks go into dictionary and the document keeps their
   // numbers; false without a document or with an empty text.
   bool extractNumbered(TDocument* document, const std::shared_ptr<TChunkDictionary>& dictionary,
-                          TNumberScratch& scratch) const;
+                       TWorkerScratch& scratch) const;
 };
