@@ -76,6 +76,15 @@ void sortDescending(std::vector<TChunkKey>::iterator first, std::vector<TChunkKe
   std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size), first);
 }
 
+// Writes a vocabulary file whose bytes are text, records long; the result as saveToFile's.
+int32_t writeVocabularyFile(const std::string& path, std::string_view text, size_t records) {
+  TTextWriter writer;
+  if (!writer.open(path)) return -1;
+  writer.writeRaw(text);
+  if (!writer.close()) return -1;
+  return static_cast<int32_t>(records);
+}
+
 }  // namespace
 
 int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std::string_view, int32_t>>& records) {
@@ -156,11 +165,7 @@ int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std
   }
   text.resize(static_cast<size_t>(out - text.data()));
   // A chunk holds no line feed (it is made of words): the text is the file's bytes already.
-  TTextWriter writer;
-  if (!writer.open(path)) return -1;
-  writer.writeRaw(text);
-  if (!writer.close()) return -1;
-  return static_cast<int32_t>(keys.size());
+  return writeVocabularyFile(path, text, keys.size());
 }
 
 int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_view>& chunks) {
@@ -174,11 +179,7 @@ int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_
     text += count;
     text += chunks[i];
   }
-  TTextWriter writer;
-  if (!writer.open(path)) return -1;
-  writer.writeRaw(text);
-  if (!writer.close()) return -1;
-  return static_cast<int32_t>(chunks.size());
+  return writeVocabularyFile(path, text, chunks.size());
 }
 
 int32_t TVocabulary::saveToFile(const std::string& path) const {
