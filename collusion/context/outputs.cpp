@@ -4,13 +4,17 @@
 #include "base/hash.h"
 #include "base/paths.h"
 
+namespace {
+bool isFree(const std::pair<uint64_t, uint64_t>& slot) { return slot.first == 0 && slot.second == 0; }
+}  // namespace
+
 void TRunOutputs::grow() {
   std::vector<std::pair<uint64_t, uint64_t>> larger(used.empty() ? 1024 : used.size() * 2);
   const size_t mask = larger.size() - 1;
   for (const auto& key : used) {
-    if (key.first == 0 && key.second == 0) continue;
+    if (isFree(key)) continue;
     size_t slot = static_cast<size_t>(key.first) & mask;
-    while (larger[slot].first != 0 || larger[slot].second != 0) slot = (slot + 1) & mask;
+    while (!isFree(larger[slot])) slot = (slot + 1) & mask;
     larger[slot] = key;
   }
   used.swap(larger);
@@ -20,11 +24,11 @@ bool TRunOutputs::use(const std::string& path) {
   if ((usedCount + 1) * 2 > used.size()) grow();
   const std::string key = pathKey(path);
   std::pair<uint64_t, uint64_t> hashes{hash64(key), hash64(key, 0x9E3779B97F4A7C15ull)};
-  if (hashes.first == 0 && hashes.second == 0) hashes.second = 1;
+  if (isFree(hashes)) hashes.second = 1;
   const size_t mask = used.size() - 1;
   for (size_t slot = static_cast<size_t>(hashes.first) & mask;; slot = (slot + 1) & mask) {
     if (used[slot] == hashes) return false;
-    if (used[slot].first == 0 && used[slot].second == 0) {
+    if (isFree(used[slot])) {
       used[slot] = hashes;
       ++usedCount;
       return true;
