@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "context/environment.h"
 #include "corpus.h"
 #include "documents/files.h"
 #include "grams/extract.h"
@@ -30,9 +31,13 @@ void preProcessText(benchmark::State& state) {
   TKeyValueFile store;
   store.setValue("languageFileName", writeLists(temp.path).string());
   for (const char* key : {"removePontuation", "removeNumbers", "lowerCase", "removeStopWords"}) store.setValue(key, "1");
-  const TConfig config(store);
+  // The stage logs as it goes, which needs a run in progress.
+  TEnvironment environment(store);
+  TLog log;
+  environment.log = &log;
+  const TScopedEnvironment installed(environment);
   TPreProcDoc preProc;
-  preProc.configure(config);
+  preProc.configure(environment.config);
   const std::string text = generateText(static_cast<size_t>(state.range(0)) << 20, 1);
   TFiles files;
   files.addFile("doc.txt", "bench");
