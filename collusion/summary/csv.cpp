@@ -6,10 +6,21 @@
 
 #include "summary/html.h"
 
+namespace {
+
+// A first byte that makes a spreadsheet read a field as a formula.
+bool startsFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  // Document paths come from the configuration: "=HYPERLINK(...)" must stay a name.
+  const std::string guarded = startsFormula(text) ? "'" + std::string(text) : std::string(text);
+  if (guarded.find_first_of(",\"\r\n") == std::string::npos) return guarded;
   std::string quoted = "\"";
-  for (char c : text) {
+  for (char c : guarded) {
     if (c == '"') quoted += '"';
     quoted += c;
   }

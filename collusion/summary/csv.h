@@ -8,6 +8,8 @@
 #include "compare/compare.h"
 
 // A field quoted when it holds a comma, a quote, CR or LF (quotes doubled); as it is otherwise.
+// A field that starts with '=', '+', '-', '@', a tab or a CR first gets a leading "'", so that a
+// spreadsheet shows it as text rather than evaluating it as a formula.
 std::string csvField(std::string_view text);
 
 // Pair positions in the order the summaries list them: similarity, then shared chunks, both
