@@ -1,15 +1,26 @@
-// A pool started per run: threads take the next task number; the caller emits results in order
-// and works between emits.
+// Threads started per run: they take the next task number; the caller emits results in order and
+// works between emits.
 #include "base/threadpool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-TThreadPool::TThreadPool(int threads) {
+namespace {
+std::atomic<int> refusedFrom{0};
+}  // namespace
+
+void refuseThreadStartsForTests(int from) { refusedFrom = from; }
+
+TThreadPool::TThreadPool(int threads, size_t tasks) {
   if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+  if (threads > kMaxPoolThreads) threads = kMaxPoolThreads;
+  if (static_cast<size_t>(threads > 0 ? threads : 0) > tasks) threads = static_cast<int>(tasks);
   threadCount = threads < 1 ? 1 : threads;
 }
 
@@ -92,6 +103,12 @@ class TRun {
     if (workersWaiting > 0) workerChanged.notify_all();
   }
 
+  // Fewer threads started than planned: fewer results need to be held.
+  void narrowWindow(size_t newWindow) {
+    const std::lock_guard<std::mutex> guard(lock);
+    window = newWindow;
+  }
+
   void fail(std::exception_ptr error) {
     const std::lock_guard<std::mutex> guard(lock);
     if (!failed) firstError = error;
@@ -105,7 +122,7 @@ class TRun {
  private:
   static constexpr size_t noTask = static_cast<size_t>(-1);
   const size_t count;
-  const size_t window;
+  size_t window;
   const std::function<void(size_t, int)>& work;
   std::mutex lock;
   std::condition_variable workerChanged;
@@ -119,22 +136,65 @@ class TRun {
   std::exception_ptr firstError;
 };
 
+// The run's started threads, joined however the run ends: a thread still joinable when destroyed
+// would end the process.
+class TWorkers {
+ public:
+  explicit TWorkers(TRun& state) : state(state) {}
+  TWorkers(const TWorkers&) = delete;
+  TWorkers& operator=(const TWorkers&) = delete;
+  ~TWorkers() {
+    if (threads.empty()) return;
+    state.fail(nullptr);
+    joinAll();
+  }
+
+  // Starts workers 1 .. wanted - 1 until the system refuses one; the threads started, the calling
+  // one included.
+  int start(int wanted) {
+    try {
+      threads.reserve(static_cast<size_t>(wanted - 1));
+      for (int worker = 1; worker < wanted; ++worker) {
+        const int refused = refusedFrom.load();
+        if (refused > 0 && worker >= refused) {
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread start");
+        }
+        threads.emplace_back([this, worker] { state.serve(worker); });
+      }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return static_cast<int>(threads.size()) + 1;
+  }
+
+  void joinAll() {
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+  }
+
+ private:
+  TRun& state;
+  std::vector<std::thread> threads;
+};
+
+constexpr size_t kWindowPerWorker = 8;
+
 }  // namespace
 
 void TThreadPool::run(size_t count, const std::function<void(size_t, int)>& work,
                       const std::function<void(size_t)>& emit) const {
-  const int workers = count < static_cast<size_t>(threadCount) ? static_cast<int>(count) : threadCount;
-  if (workers <= 1) {
+  const int wanted = count < static_cast<size_t>(threadCount) ? static_cast<int>(count) : threadCount;
+  if (wanted <= 1) {
     for (size_t task = 0; task < count; ++task) {
       work(task, 0);
       emit(task);
     }
     return;
   }
-  TRun state(count, 8 * static_cast<size_t>(workers), work);
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(workers - 1));
-  for (int worker = 1; worker < workers; ++worker) threads.emplace_back([&state, worker] { state.serve(worker); });
+  TRun state(count, kWindowPerWorker * static_cast<size_t>(wanted), work);
+  TWorkers workers(state);
+  const int started = workers.start(wanted);
+  if (started < wanted) state.narrowWindow(kWindowPerWorker * static_cast<size_t>(started));
   // The calling thread is worker 0: it emits what is done in order, and works on a task of its own
   // rather than sleep until the next one in order is done.
   for (size_t task = 0; task < count;) {
@@ -151,6 +211,6 @@ void TThreadPool::run(size_t count, const std::function<void(size_t, int)>& work
       break;
     }
   }
-  for (std::thread& thread : threads) thread.join();
+  workers.joinAll();
   if (state.error()) std::rethrow_exception(state.error());
 }

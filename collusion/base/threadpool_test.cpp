@@ -54,3 +54,64 @@ TEST(ThreadPool, RethrowsTheFailureOfAWorkOrAnEmit) {
                  std::runtime_error);
   }
 }
+
+TEST(ThreadPool, SizeIsBoundedByTheMachineBoundAndTheTasks) {
+  struct Case { int threads; size_t tasks; int want; };
+  const Case cases[] = {
+      {1, static_cast<size_t>(-1), 1},
+      {-7, static_cast<size_t>(-1), 1},
+      {8, static_cast<size_t>(-1), 8},
+      {kMaxPoolThreads + 1, static_cast<size_t>(-1), kMaxPoolThreads},
+      {2147483647, static_cast<size_t>(-1), kMaxPoolThreads},
+      {8, 3, 3},
+      {8, 0, 1},
+      {2147483647, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threads);
+    EXPECT_EQ(TThreadPool(c.threads, c.tasks).size(), c.want);
+  }
+  const int all = TThreadPool(0).size();
+  EXPECT_GE(all, 1);
+  EXPECT_LE(all, kMaxPoolThreads);
+}
+
+namespace {
+// Lets every thread start again however the test ends.
+struct TRefusedStarts {
+  explicit TRefusedStarts(int from) { refuseThreadStartsForTests(from); }
+  ~TRefusedStarts() { refuseThreadStartsForTests(0); }
+};
+}  // namespace
+
+TEST(ThreadPool, RunsOnTheThreadsItCouldStart) {
+  for (const int from : {1, 2, 3}) {
+    SCOPED_TRACE(from);
+    const TRefusedStarts refused(from);
+    const TThreadPool pool(6);
+    const size_t count = 300;
+    std::vector<int> workerOf(count, -1);
+    std::vector<size_t> order;
+    pool.run(
+        count, [&](size_t task, int worker) { workerOf[task] = worker; }, [&](size_t task) { order.push_back(task); });
+    ASSERT_EQ(order.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(order[i], i);
+      EXPECT_GE(workerOf[i], 0);
+      EXPECT_LT(workerOf[i], from);  // only the threads that started took tasks
+    }
+    // A failing task is still reported when some threads could not start.
+    EXPECT_THROW(pool.run(
+                     50, [](size_t task, int) { if (task == 20) throw std::runtime_error("work"); }, [](size_t) {}),
+                 std::runtime_error);
+  }
+}
+
+TEST(ThreadPool, StartsNoMoreThreadsThanTasks) {
+  const TThreadPool pool(8);
+  for (const size_t count : {size_t{2}, size_t{3}}) {
+    std::vector<int> workerOf(count, -1);
+    pool.run(count, [&](size_t task, int worker) { workerOf[task] = worker; }, [](size_t) {});
+    for (const int worker : workerOf) EXPECT_LT(worker, static_cast<int>(count));
+  }
+}
