@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "base/text.h"
+#include "base/threadpool.h"
 
 int leadingInt(const std::string& text) {
   size_t i = 0;
@@ -48,6 +49,15 @@ int rangedInt(TConfig& config, TKeyValueFile& store, const std::string& key, int
   if (!text.empty() && (!usable || !isPlainInteger(text))) note(config, key, text, intToText(result));
   return result;
 }
+
+// As rangedInt, but a value above high gives high rather than fallback.
+int cappedInt(TConfig& config, TKeyValueFile& store, const std::string& key, int low, int high, int fallback) {
+  const std::string text = store.lookup(key);
+  const int value = leadingInt(text);
+  const int result = value < low ? fallback : value > high ? high : value;
+  if (!text.empty() && (result != value || !isPlainInteger(text))) note(config, key, text, intToText(result));
+  return result;
+}
 }  // namespace
 
 TConfig::TConfig(TKeyValueFile& store) {
@@ -60,12 +70,13 @@ TConfig::TConfig(TKeyValueFile& store) {
   dirVocabularies = store.lookup("dirVocabularies");
   dirReports = store.lookup("dirReports");
   collusionMode = rangedInt(*this, store, "collusionMode", 1, 3, 3);
-  // The type keys are read but each kind of stage has one implementation.
-  leadingInt(store.lookup("preProcType"));
+  // The type keys are looked up, so that the store holds them, but each kind of stage has one
+  // implementation.
+  store.lookup("preProcType");
   languageFileName = store.lookup("languageFileName");
-  leadingInt(store.lookup("extractType"));
-  leadingInt(store.lookup("vocabularyType"));
-  leadingInt(store.lookup("compareType"));
+  store.lookup("extractType");
+  store.lookup("vocabularyType");
+  store.lookup("compareType");
   removeMultipleBlanks = isOn(store.lookup("removeMultipleBlanks"));
   removeStopWords = isOn(store.lookup("removeStopWords"));
   removePontuation = isOn(store.lookup("removePontuation"));
@@ -73,8 +84,9 @@ TConfig::TConfig(TKeyValueFile& store) {
   lowerCase = isOn(store.lookup("lowerCase"));
   gramsSize = rangedInt(*this, store, "gramsSize", 1, 10, 3);
 
-  // 0 is a valid count (all the hardware has); below it, or not a number, means the same.
-  threads = rangedInt(*this, store, "threads", 0, INT_MAX, 0);
+  // 0 is a valid count (all the hardware has); below it, or not a number, means the same. The pool
+  // never uses more than its bound, and per-worker memory grows with the count: above it, the bound.
+  threads = cappedInt(*this, store, "threads", 0, kMaxPoolThreads, 0);
   const std::string minimumText = store.lookup("minSimilarity");
   const int32_t minimum = fractionInTenThousandths(minimumText);
   minSimilarity = minimum > 0 ? minimum : 0;

@@ -19,10 +19,10 @@ struct TConfig {
   // looked up once, which adds the keys the file lacks to the store with empty values.
   explicit TConfig(TKeyValueFile& store);
 
-  int preProcType = 1;
-  int extractType = 1;
-  int vocabularyType = 1;
-  int compareType = 1;
+  // Each kind of stage has one implementation: its type key is read and ignored.
+  static constexpr int preProcType = 1;
+  static constexpr int extractType = 1;
+  static constexpr int compareType = 1;
   int collusionMode = 3;
   bool removeMultipleBlanks = false;
   bool removeStopWords = false;
@@ -40,7 +40,8 @@ struct TConfig {
   std::string dirReports;
 
   // Settings added since; a configuration without them runs exactly as before.
-  int threads = 0;               // "threads": worker threads, 0 all the hardware has, 1 the calling thread
+  int threads = 0;               // "threads": worker threads, 0 all the hardware has, 1 the calling thread,
+                                 // at most kMaxPoolThreads
   int32_t minSimilarity = 0;     // "minSimilarity": pairs below it (in ten-thousandths) get no files
   std::string summaryFile;       // "summaryFile": ranked CSV of the pairs, none when empty
   std::string htmlReport;        // "htmlReport": folder of the side-by-side pages, none when empty
@@ -55,12 +56,12 @@ struct TConfig {
 // The first output folder key the study needs but the configuration leaves empty: "saveLogIn",
 // then "dirVocabularies", then "dirReports" when the mode writes reports; empty when none is
 // missing. Without it the outputs would land at the file system's root.
-std::string firstMissingOutputKey(const TConfig& config);
+[[nodiscard]] std::string firstMissingOutputKey(const TConfig& config);
 
 // A fraction as the reports print it ("0.5", "0.05", "1", ".25") in ten-thousandths, truncated;
 // -1 for text that is not such a fraction between 0 and 1.
-int32_t fractionInTenThousandths(const std::string& text);
+[[nodiscard]] int32_t fractionInTenThousandths(const std::string& text);
 
 // The leading decimal integer of text as C's atoi reads it: blanks skipped, optional sign, digits;
 // 0 without digits. Saturates instead of overflowing.
-int leadingInt(const std::string& text);
+[[nodiscard]] int leadingInt(const std::string& text);

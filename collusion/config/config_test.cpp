@@ -76,7 +76,7 @@ TEST(Config, TextsAndTheLogPath) {
   EXPECT_EQ(config.dirVocabularies, "out/voc");
   EXPECT_EQ(config.languageFileName, "lists/en.txt");
   EXPECT_EQ(config.interLangFileName, "messages/en.txt");
-  EXPECT_EQ(config.preProcType, 1);
+  EXPECT_TRUE(config.notes.empty());  // a stage type is read and ignored: each has one implementation
 }
 
 TEST(Config, AnUnusableValueIsNotedWithTheValueUsedInstead) {
@@ -95,6 +95,14 @@ TEST(Config, AnUnusableValueIsNotedWithTheValueUsedInstead) {
       {"threads", "8", ""},
       {"threads", "-2", "threads=-2 (0 used)"},
       {"threads", "many", "threads=many (0 used)"},
+      {"threads", "256", ""},
+      // More threads than the pool's bound would only cost memory: the bound is used.
+      {"threads", "257", "threads=257 (256 used)"},
+      {"threads", "10000000", "threads=10000000 (256 used)"},
+      {"threads", "2147483647", "threads=2147483647 (256 used)"},
+      {"threads", "99999999999999", "threads=99999999999999 (256 used)"},
+      {"threads", "300x", "threads=300x (256 used)"},
+      {"threads", "8x", "threads=8x (8 used)"},
       {"minSimilarity", "0.25", ""},
       {"minSimilarity", "1.5", "minSimilarity=1.5 (0 used)"},
       {"htmlMinSimilarity", "half", "htmlMinSimilarity=half (0.05 used)"},
@@ -113,6 +121,9 @@ TEST(Config, AnUnusableValueIsNotedWithTheValueUsedInstead) {
     EXPECT_EQ(config.notes[0].key, "warning_setting_not_usable");
     EXPECT_EQ(config.notes[0].parameter, c.note);
   }
+  TKeyValueFile many;
+  many.setValue("threads", "10000000");
+  EXPECT_EQ(TConfig(many).threads, 256);
   TKeyValueFile empty;
   EXPECT_TRUE(TConfig(empty).notes.empty());
 }
