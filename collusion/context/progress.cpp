@@ -7,15 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
-#ifdef _WIN32
-#include <io.h>
-#define TX_ISATTY _isatty
-#define TX_FILENO _fileno
-#else
-#include <unistd.h>
-#define TX_ISATTY isatty
-#define TX_FILENO fileno
-#endif
+#include "base/terminal.h"
 
 namespace {
 
@@ -26,7 +18,7 @@ void writeToTerminal(const std::string& bytes) {
   std::fflush(stderr);
 }
 
-TProgressSink defaultSink() { return TX_ISATTY(TX_FILENO(stderr)) ? &writeToTerminal : nullptr; }
+TProgressSink defaultSink() { return isTerminal(stderr) ? &writeToTerminal : nullptr; }
 
 // The phase's counters are atomics so that workers advance without a lock; only the thread that
 // wins the time check takes the lock to draw.
@@ -70,7 +62,8 @@ std::string duration(double seconds) {
 void draw(TPhase& p) {
   const TProgressSink sink = p.sink.load();
   if (sink == nullptr) return;
-  std::string line = progressLine(p.label, p.done.load(), p.total.load(), nanosSince(p.start) / 1e9);
+  // A label may carry outside text: no control byte of it reaches the terminal.
+  std::string line = escapeControls(progressLine(p.label, p.done.load(), p.total.load(), nanosSince(p.start) / 1e9));
   const size_t width = line.size();
   // Blanks over what a longer earlier line left behind.
   if (width < p.drawnWidth) line.append(p.drawnWidth - width, ' ');

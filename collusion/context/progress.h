@@ -15,8 +15,9 @@ void progressEnd();
 
 // The line shown: "label: done of total (percent), rate/s, time left" without a line end, for
 // elapsedSeconds since the phase started; the rate and time left are left out until they mean
-// something (no step done yet, or under a tenth of a second).
-std::string progressLine(const std::string& label, int64_t done, int64_t total, double elapsedSeconds);
+// something (no step done yet, or under a tenth of a second). Drawn with its control characters
+// escaped (escapeControls), so that a label cannot drive the terminal.
+[[nodiscard]] std::string progressLine(const std::string& label, int64_t done, int64_t total, double elapsedSeconds);
 
 // Where the display goes; the default is the standard error stream when it is a terminal, none
 // otherwise. Tests give their own sink (or none) to see what would be drawn.

@@ -73,4 +73,19 @@ TEST(Progress, DrawsRarelyFromManyThreadsAndClearsItsLine) {
   EXPECT_EQ(clear.find_first_not_of(' ', 1), clear.size() - 1);
 }
 
+TEST(Progress, ControlCharactersOfALabelAreDrawnEscaped) {
+  std::vector<std::string> calls;
+  drawn = &calls;
+  setProgressSink(&record);
+  progressStart("essay\x1b]0;owned\x07.txt", 2);
+  progressAdvance();
+  progressEnd();
+  resetProgressSink();
+  drawn = nullptr;
+
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ(calls.front().rfind("\ressay\\x1b]0;owned\\x07.txt: 1 of 2", 0), 0u);
+  for (const std::string& bytes : calls) EXPECT_EQ(bytes.find('\x1b'), std::string::npos);
+}
+
 }  // namespace
