@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "base/terminal.h"
+
 void printLine(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
@@ -10,7 +12,8 @@ void printLine(const std::string& text) {
 }
 
 void printErrorLine(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  const std::string shown = escapeControls(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }

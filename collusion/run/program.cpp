@@ -2,8 +2,14 @@
 #include "run/program.h"
 
 #include <new>
+#include <optional>
+#include <system_error>
 
+#include "base/fileio.h"
+#include "base/terminal.h"
 #include "base/textfile.h"
+#include "context/environment.h"
+#include "context/logging.h"
 #include "run/console.h"
 #include "run/study.h"
 
@@ -47,6 +53,19 @@ void printHelp() {
   for (const char* line : kHelp) printLine(line);
 }
 
+// After a study that ended early: its log as far as it got, where a finished study puts it, and
+// every output it lost, as the study itself does at its end.
+void saveLogAfterFailure(TEnvironment& environment) {
+  try {
+    if (environment.log == nullptr || environment.config.logFolder.empty()) return;
+    const TScopedOutputFailures recording(environment.outputs.failures);
+    environment.log->save(claimOutput(environment.config.logFilePath));
+    for (const std::string& lost : lostOutputs()) printErrorLine("txcollusion: could not write " + lost);
+  } catch (...) {
+    // Already failing, with the reason on the error stream: nothing more to save.
+  }
+}
+
 }  // namespace
 
 int runCollusion(const std::vector<std::string>& arguments) {
@@ -70,17 +89,31 @@ int runCollusion(const std::vector<std::string>& arguments) {
   printLine(" ");
   std::string path = arguments[0];
   for (size_t i = 1; i < arguments.size(); ++i) path += " " + arguments[i];
-  printLine("Config file: " + path);
+  // The path is outside text: it must not drive the terminal.
+  printLine("Config file: " + escapeControls(path));
   if (path.empty()) return 1;
+  // The run context is set up here rather than by the study, so that it outlives a study that
+  // ends by an exception and the log can still be saved.
+  std::optional<TEnvironment> environment;
+  std::optional<TScopedEnvironment> installed;
   try {
+    TKeyValueFile store;
+    if (store.load(path) > 0) {
+      environment.emplace(store);
+      environment->log = &log;
+      installed.emplace(*environment);
+    }
     TStudy study;
     return study.run(path, &log) ? 0 : 1;
   } catch (const CmtException& exception) {
-    printLine("An exception occurred. Exception: " + exception.getMessage());
+    printLine("An exception occurred. Exception: " + escapeControls(exception.getMessage()));
     return -1;
   } catch (const std::bad_alloc&) {
     // Documents of hundreds of megabytes can exhaust a 32-bit process: say so instead of aborting.
     printErrorLine("txcollusion: out of memory; the study was not completed");
-    return 1;
+  } catch (const std::system_error& error) {
+    printErrorLine(std::string("txcollusion: ") + error.what() + "; the study was not completed");
   }
+  if (environment) saveLogAfterFailure(*environment);
+  return 1;
 }
