@@ -5,5 +5,6 @@
 #include <vector>
 
 // Banner, configuration path from the arguments, one study; the exit status 0 (success),
-// 1 (a step failed) or -1 (configuration or message file unreadable).
-int runCollusion(const std::vector<std::string>& arguments);
+// 1 (a step failed, or the system ran out of memory or threads: the log is then saved as far as
+// the study got) or -1 (configuration or message file unreadable).
+[[nodiscard]] int runCollusion(const std::vector<std::string>& arguments);
