@@ -1,6 +1,6 @@
-// Preprocessing and chunk extraction with switches, gram size and lists taken from the input.
+// Preprocessing with and without byte origins, then chunk extraction, with the switches, gram size
+// and lists taken from the input.
 #include <cstdint>
-#include <optional>
 
 #include "config/keyvaluefile.h"
 #include "context/environment.h"
@@ -9,6 +9,35 @@
 #include "grams/extract.h"
 #include "log/log.h"
 #include "preproc/preproc.h"
+
+namespace {
+
+// The one call of normalise, so that a change of its signature is a change of this line.
+std::string normalised(const TPreProcDoc& preProc, std::string_view original, std::vector<uint32_t>* origins) {
+  return preProc.normalise(original, origins);
+}
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text is the same whether origins are kept; each origin lies in the input, never before the
+// one of the byte before it, and a byte other than a blank is the input byte it names (in small
+// letters when lowering): steps only move bytes or put blanks in.
+void checkOrigins(const TPreProcDoc& preProc, std::string_view original, bool lowerCase) {
+  std::vector<uint32_t> origins;
+  const std::string text = normalised(preProc, original, &origins);
+  FUZZ_CHECK(text == normalised(preProc, original, nullptr));
+  FUZZ_CHECK(origins.size() == text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    FUZZ_CHECK(origins[i] <= original.size());
+    FUZZ_CHECK(i == 0 || origins[i] >= origins[i - 1]);
+    if (text[i] == ' ') continue;
+    FUZZ_CHECK(origins[i] < original.size());
+    const char source = original[origins[i]];
+    FUZZ_CHECK(text[i] == (lowerCase ? lowered(source) : source));
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -27,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   TKeyValueFile store;
-  const char* keys[] = {"removePontuation", "removeNumbers", "lowerCase", "removeStopWords", "removeMultipleBlanks"};
-  for (int i = 0; i < 5; ++i) store.setValue(keys[i], (switches >> i) & 1 ? "1" : "0");
+  const char* keys[] = {"removePontuation", "removeNumbers", "lowerCase", "removeStopWords"};
+  for (int i = 0; i < 4; ++i) store.setValue(keys[i], (switches >> i) & 1 ? "1" : "0");
   store.setValue("gramsSize", std::to_string(grams));
   store.setValue("threads", (switches & 0x80) ? "2" : "1");
   store.setValue("languageFileName", scratchFile("lists", listsText));
@@ -45,10 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TPreProcDoc preProc;
   preProc.configure(environment.config);
+  for (const std::string_view document : documents) checkOrigins(preProc, document, environment.config.lowerCase);
+
+  // The whole set, on the configured threads, gets the same texts.
+  preProc.preProcessAll(files);
+  for (size_t i = 0; i < documents.size(); ++i) {
+    FUZZ_CHECK(files.document(static_cast<int>(i))->text() == normalised(preProc, documents[i], nullptr));
+  }
   TExtractGrams extract;
   extract.configure(environment.config);
-  preProc.preProcessAll(files);
-  // The result is a count or -1 without chunks; only the sanitizers judge the work itself.
+  // The result is a count or -1 without chunks; only the sanitizers judge the cutting itself.
   extract.extractAll(files);
   for (int i = 0; i < files.size(); ++i) {
     FUZZ_CHECK(files.document(i)->chunkCount() >= 0);
