@@ -20,8 +20,8 @@
 
 namespace {
 
-// Drops every CR that directly precedes an LF and makes the text end in "\n" unless it is empty.
-void toLineText(std::string& text) {
+// Drops every CR that directly precedes an LF.
+void dropCrBeforeLf(std::string& text) {
   // Nothing moves before the first CR, and most texts hold none.
   size_t out = std::min(text.find('\r'), text.size());
   const size_t size = text.size();
@@ -30,6 +30,11 @@ void toLineText(std::string& text) {
     text[out++] = text[in];
   }
   text.resize(out);
+}
+
+// The line rule: CR LF read as LF, and a text that is not empty ends in "\n".
+void toLineText(std::string& text) {
+  dropCrBeforeLf(text);
   if (!text.empty() && text.back() != '\n') text.push_back('\n');
 }
 
@@ -126,6 +131,26 @@ TReadStatus readTextFileWithStatus(const std::string& path, std::string& text) {
   }
   toLineText(text);
   return status;
+}
+
+TReadStatus readTextFilePrefix(const std::string& path, size_t limit, std::string& text, uint64_t& fileSize) {
+  text.clear();
+  fileSize = 0;
+  if (path.empty()) return TReadStatus::missing;
+  TReadStatus status = TReadStatus::read;
+  std::FILE* file = openRegular(path, status, fileSize);
+  if (file == nullptr) return status;
+  text.resize(static_cast<size_t>(std::min<uint64_t>(fileSize, limit)));
+  const size_t got = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    std::string().swap(text);
+    return TReadStatus::notReadable;
+  }
+  text.resize(got);
+  dropCrBeforeLf(text);
+  return TReadStatus::read;
 }
 
 bool readTextFileIfPresent(const std::string& path, std::string& text) {

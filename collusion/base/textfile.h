@@ -30,6 +30,11 @@ enum class TReadStatus {
 // Only regular files are read. text is empty unless the status is read. An empty path is missing.
 TReadStatus readTextFileWithStatus(const std::string& path, std::string& text);
 
+// The first limit bytes of a file at most, by the same reading, but without a "\n" added at the
+// end (a cut text has no last line); fileSize gets the file's whole size. For showing the start of
+// a document that may be far larger than what is shown.
+TReadStatus readTextFilePrefix(const std::string& path, size_t limit, std::string& text, uint64_t& fileSize);
+
 // The same reading; an empty path gives an empty text; a file that cannot be read raises
 // CmtException with "file_not_exists: " followed by the path when it is missing, otherwise
 // "file_not_readable: ", "file_not_regular: " or "file_too_large: ".

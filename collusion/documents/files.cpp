@@ -85,16 +85,18 @@ int TFiles::addFiles(TKeyValueFile& store) {
 }
 
 int TFiles::loadFiles() {
-  int i = 0;
-  while (i < size()) {
-    if (documents[static_cast<size_t>(i)]->load()) {
-      ++i;
+  // Kept documents move down over the failed ones in one pass: a million failures cost a million
+  // steps, not a million erasures from the front.
+  size_t kept = 0;
+  for (auto& document : documents) {
+    if (!document->load()) {
+      logInfo("log_file_removed_from_process", document->fullPath());
+      document.reset();
       continue;
     }
-    const std::string path = documents[static_cast<size_t>(i)]->fullPath();
-    remove(i);
-    logInfo("log_file_removed_from_process", path);
+    documents[kept++] = std::move(document);
   }
+  documents.resize(kept);
   if (size() == 0) {
     logWarning("error_files_not_loaded");
     return 0;
