@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "base/text.h"
-#include "base/textfile.h"
 #include "base/threadpool.h"
 #include "context/logging.h"
 #include "context/progress.h"
@@ -73,28 +72,6 @@ long double TCompareGrams::computeSimilarity(const TDocument& first, const TDocu
   return extendedRatio(common, all);
 }
 
-std::unique_ptr<TKeyValueFile> TCompareGrams::comparePair(const TDocument& first, const TDocument& second,
-                                                          TVocabulary& common) {
-  auto record = std::make_unique<TKeyValueFile>();
-  const int32_t chunks1 = first.chunkCount();
-  const int32_t chunks2 = second.chunkCount();
-  // Walk the smaller vocabulary, look up in the larger.
-  int32_t shared = 0;
-  if (chunks1 < chunks2) {
-    if (second.vocabulary() != nullptr) shared = first.countCommonChunks(*second.vocabulary(), common);
-  } else if (first.vocabulary() != nullptr) {
-    shared = second.countCommonChunks(*first.vocabulary(), common);
-  }
-  const double similarity = static_cast<double>(computeSimilarity(first, second, shared));
-  record->setValue("file1Name", first.fileName());
-  record->setValue("file2Name", second.fileName());
-  record->setValue("chunksInDoc1", intToText(chunks1));
-  record->setValue("chunksInDoc2", intToText(chunks2));
-  record->setValue("commonChunks", intToText(shared));
-  record->setValue("similarity", intToText(tenThousandths(similarity)));
-  return record;
-}
-
 namespace {
 
 // For every chunk number, the documents holding it in ascending order, in one array.
@@ -122,15 +99,11 @@ struct TPostings {
 
 }  // namespace
 
-int32_t TCompareGrams::compareAll(TFiles& files, TReports& reports) {
-  this->files = &files;
-  pairs.clear();
-  compared = 0;
+TComparison TCompareGrams::compareAll(const TFiles& files) {
+  TComparison comparison;
   const int count = files.size();
-  std::vector<TDocument*> documents;
-  for (int i = 0; i < count; ++i) documents.push_back(files.document(i));
-  numberChunks(documents, threadCount);
-  const std::vector<const TDocument*> set(documents.begin(), documents.end());
+  std::vector<const TDocument*> set;
+  for (int i = 0; i < count; ++i) set.push_back(files.document(i));
   const TPostings postings(set);
 
   const int firsts = collusionMode == 2 ? 1 : collusionMode == 3 ? count - 1 : 0;
@@ -166,27 +139,17 @@ int32_t TCompareGrams::compareAll(TFiles& files, TReports& reports) {
         }
       },
       [&](size_t task) {
-        pairs.insert(pairs.end(), results[task].begin(), results[task].end());
+        comparison.pairs.insert(comparison.pairs.end(), results[task].begin(), results[task].end());
         std::vector<TPairResult>().swap(results[task]);
         const int64_t done = count - 1 - static_cast<int64_t>(task);
-        compared += done;
+        comparison.compared += done;
         progressAdvance(done);
       });
   progressEnd();
-  reports.setPairs(this);
-  return static_cast<int32_t>(pairs.size());
+  return comparison;
 }
 
-void TCompareGrams::describe(int32_t index, TReportGrams& report, std::vector<std::string_view>& chunks) const {
-  const TPairResult& pair = pairs[static_cast<size_t>(index)];
-  const TDocument& first = *files->document(pair.first);
-  const TDocument& second = *files->document(pair.second);
-  report.setFile1Name(first.fileName());
-  report.setFile2Name(second.fileName());
-  report.setChunksInDoc1(pair.chunks1);
-  report.setChunksInDoc2(pair.chunks2);
-  report.setCommonChunks(pair.common);
-  report.setSimilarity(static_cast<double>(pair.similarity) / 10000);
+void sharedChunks(const TDocument& first, const TDocument& second, std::vector<std::string_view>& chunks) {
   // The shared numbers from the top down: the vocabulary file lists equal counts in descending
   // byte order, which number order follows.
   chunks.clear();

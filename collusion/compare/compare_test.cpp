@@ -6,19 +6,16 @@
 #include <cfloat>
 #include <random>
 
+#include "numbered_files.h"
 #include "run_context.h"
 
 namespace {
 
-// A document whose vocabulary holds the given chunks once each.
-void addDocument(TFiles& files, const std::string& name, std::initializer_list<const char*> chunks) {
-  files.addFile(name, "in");
-  for (const char* chunk : chunks) files.document(files.size() - 1)->addChunk(chunk);
-}
-
-void addCounted(TFiles& files, const std::string& name, int distinct, int sharedFrom = 0) {
-  files.addFile(name, "in");
-  for (int i = 0; i < distinct; ++i) files.document(files.size() - 1)->addChunk("c" + std::to_string(sharedFrom + i));
+TComparison compareInMode(const TFiles& files, const char* mode, const char* minSimilarity = "0") {
+  RunContext context({{"collusionMode", mode}, {"minSimilarity", minSimilarity}});
+  TCompareGrams compare;
+  compare.configure(context.environment->config);
+  return compare.compareAll(files);
 }
 
 }  // namespace
@@ -36,14 +33,13 @@ TEST(Similarity, TenThousandthsAreTheExactProductTruncated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.common << " of " << c.chunks1 << " and " << c.chunks2);
-    TFiles files;
-    addCounted(files, "a", c.chunks1);
-    addCounted(files, "b", c.chunks2, c.chunks1 - c.common);
-    TCompareGrams compare;
-    TVocabulary common;
-    const auto record = compare.comparePair(*files.document(0), *files.document(1), common);
-    EXPECT_EQ(record->lookup("commonChunks"), std::to_string(c.common));
-    EXPECT_EQ(record->lookup("similarity"), std::to_string(c.want));
+    NumberedFiles set;
+    set.addCounted("a", c.chunks1);
+    set.addCounted("b", c.chunks2, c.chunks1 - c.common);
+    const TComparison comparison = compareInMode(set.numbered(), "3");
+    ASSERT_EQ(comparison.pairs.size(), 1u);
+    EXPECT_EQ(comparison.pairs[0].common, c.common);
+    EXPECT_EQ(comparison.pairs[0].similarity, c.want);
   }
 }
 
@@ -61,36 +57,19 @@ TEST(Similarity, IntegerDivisionMatchesTheExtendedPrecisionUnit) {
   }
 }
 
-TEST(ComparePair, FillsTheRecordAndCollectsSharedChunks) {
-  TFiles files;
-  addDocument(files, "a.txt", {"x", "y", "z"});
-  files.document(0)->addChunk("y");
-  for (int i = 0; i < 4; ++i) files.document(0)->addChunk("z");
-  addDocument(files, "b.txt", {"x", "y", "z"});
-  addDocument(files, "c.txt", {"q"});
-  addDocument(files, "d.txt", {});
-  TCompareGrams compare;
-
-  TVocabulary common;
-  auto record = compare.comparePair(*files.document(0), *files.document(1), common);
-  EXPECT_EQ(record->count(), 6);
-  EXPECT_EQ(record->lookup("file1Name"), "a.txt");
-  EXPECT_EQ(record->lookup("file2Name"), "b.txt");
-  EXPECT_EQ(record->lookup("chunksInDoc1"), "3");
-  EXPECT_EQ(record->lookup("commonChunks"), "3");
-  EXPECT_EQ(record->lookup("similarity"), "10000");
-  EXPECT_EQ(common.chunkCount(), 3);
-  EXPECT_EQ(common.occurrences("z"), 1);
-
-  record = compare.comparePair(*files.document(2), *files.document(0), common);
-  EXPECT_EQ(record->lookup("commonChunks"), "0");
-  EXPECT_EQ(record->lookup("similarity"), "0");
-  EXPECT_FALSE(common.hasChunks());
-
-  record = compare.comparePair(*files.document(3), *files.document(2), common);
-  EXPECT_EQ(record->lookup("chunksInDoc1"), "0");
-  EXPECT_EQ(record->lookup("chunksInDoc2"), "1");
-  EXPECT_EQ(record->lookup("similarity"), "0");
+TEST(SharedChunks, EachSharedChunkOnceInDescendingByteOrder) {
+  NumberedFiles set;
+  set.add("a.txt", {"x", "y", "z", "y", "z", "z", "z", "a b"});
+  set.add("b.txt", {"z", "x", "a b", "y", "q"});
+  set.add("c.txt", {"q"});
+  const TFiles& files = set.numbered();
+  std::vector<std::string_view> chunks{"stale"};
+  sharedChunks(*files.document(0), *files.document(1), chunks);
+  EXPECT_EQ(chunks, (std::vector<std::string_view>{"z", "y", "x", "a b"}));
+  sharedChunks(*files.document(1), *files.document(0), chunks);
+  EXPECT_EQ(chunks, (std::vector<std::string_view>{"z", "y", "x", "a b"}));
+  sharedChunks(*files.document(0), *files.document(2), chunks);
+  EXPECT_TRUE(chunks.empty());
 }
 
 TEST(CompareAll, ModesChooseThePairsInOrder) {
@@ -104,35 +83,50 @@ TEST(CompareAll, ModesChooseThePairsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.documents << " documents");
-    RunContext context({{"collusionMode", c.mode}});
-    TFiles files;
-    for (int i = 0; i < c.documents; ++i) addDocument(files, "d" + std::to_string(i), {"shared", "own"});
-    TReports reports;
-    TCompareGrams compare;
-    compare.configure(context.environment->config);
-    EXPECT_EQ(compare.compareAll(files, reports), static_cast<int32_t>(c.pairs.size()));
+    NumberedFiles set;
+    for (int i = 0; i < c.documents; ++i) set.add("d" + std::to_string(i), {"shared", "own" + std::to_string(i)});
+    const TFiles& files = set.numbered();
+    const TComparison comparison = compareInMode(files, c.mode);
     std::vector<std::string> pairs;
-    for (const TPairResult& pair : compare.pairResults()) {
+    for (const TPairResult& pair : comparison.pairs) {
       pairs.push_back(files.document(pair.first)->fileName() + "." + files.document(pair.second)->fileName());
+      EXPECT_EQ(pair.common, 1);
+      EXPECT_EQ(pair.similarity, 3333);
     }
     EXPECT_EQ(pairs, c.pairs);
-    EXPECT_EQ(compare.pairsCompared(), static_cast<int64_t>(c.pairs.size()));
+    EXPECT_EQ(comparison.compared, static_cast<int64_t>(c.pairs.size()));
   }
 }
 
-TEST(CompareAll, SwappingTheDocumentsSwapsOnlyNamesAndCounts) {
-  RunContext context({{"collusionMode", "3"}});
-  TFiles files;
-  addCounted(files, "big", 9);
-  addCounted(files, "small", 4, 7);
-  TReports reports;
-  TCompareGrams compare;
-  TVocabulary common;
-  const auto forward = compare.comparePair(*files.document(0), *files.document(1), common);
-  const auto backward = compare.comparePair(*files.document(1), *files.document(0), common);
-  EXPECT_EQ(forward->lookup("chunksInDoc1"), backward->lookup("chunksInDoc2"));
-  EXPECT_EQ(forward->lookup("commonChunks"), "2");
-  EXPECT_EQ(forward->lookup("commonChunks"), backward->lookup("commonChunks"));
-  EXPECT_EQ(forward->lookup("similarity"), backward->lookup("similarity"));
-  EXPECT_EQ(forward->lookup("similarity"), "1818");  // 2/11
+TEST(CompareAll, MinimumSimilarityKeepsThePairsAtOrAboveItAndCountsEvery) {
+  NumberedFiles set;
+  set.addCounted("a", 4);
+  set.addCounted("b", 4, 1);    // 3 of 5 shared with a: 0.6
+  set.addCounted("c", 4, 100);  // nothing shared
+  const TFiles& files = set.numbered();
+  for (const char* minimum : {"0.5999", "0.6"}) {
+    SCOPED_TRACE(minimum);
+    const TComparison comparison = compareInMode(files, "3", minimum);
+    ASSERT_EQ(comparison.pairs.size(), std::string(minimum) == "0.5999" ? 1u : 0u);
+    EXPECT_EQ(comparison.compared, 3);
+  }
+}
+
+TEST(CompareAll, SwappingTheDocumentsSwapsOnlyTheCounts) {
+  NumberedFiles forwardSet;
+  forwardSet.addCounted("big", 9);
+  forwardSet.addCounted("small", 4, 7);
+  NumberedFiles backwardSet;
+  backwardSet.addCounted("small", 4, 7);
+  backwardSet.addCounted("big", 9);
+  const TComparison forward = compareInMode(forwardSet.numbered(), "3");
+  const TComparison backward = compareInMode(backwardSet.numbered(), "3");
+  ASSERT_EQ(forward.pairs.size(), 1u);
+  ASSERT_EQ(backward.pairs.size(), 1u);
+  EXPECT_EQ(forward.pairs[0].chunks1, backward.pairs[0].chunks2);
+  EXPECT_EQ(forward.pairs[0].chunks2, backward.pairs[0].chunks1);
+  EXPECT_EQ(forward.pairs[0].common, 2);
+  EXPECT_EQ(backward.pairs[0].common, 2);
+  EXPECT_EQ(forward.pairs[0].similarity, 1818);  // 2/11
+  EXPECT_EQ(backward.pairs[0].similarity, 1818);
 }

@@ -13,7 +13,7 @@ class TDocument {
  public:
   TDocument(const std::string& fileName, const std::string& directory);
 
-  // Empty once the chunks are numbered (internChunks, takeChunkNumbers).
+  // Empty once the chunks are numbered (takeChunkNumbers).
   TVocabulary* vocabulary() const { return vocabularyPtr.get(); }
   int32_t chunkCount() const {
     if (dictionary) return static_cast<int32_t>(ids.size());
@@ -34,16 +34,14 @@ class TDocument {
   std::string givenPath() const { return givenPathText.empty() ? fullPath() : givenPathText; }
   void setGivenPath(const std::string& value) { givenPathText = value; }
   bool fileExists() const;
-  void addChunk(std::string_view chunk);
-  // Shared chunks of this document's vocabulary and other, collected into common.
-  int32_t countCommonChunks(const TVocabulary& other, TVocabulary& common) const;
+  // One more occurrence of chunk in the document's own vocabulary; hash is its TVocabulary::hashOf.
+  void addChunk(std::string_view chunk, uint64_t hash) { vocabularyPtr->addHashed(chunk, hash); }
+  void addChunk(std::string_view chunk) { addChunk(chunk, TVocabulary::hashOf(chunk)); }
 
-  // Moves the vocabulary into dictionary: the document keeps its chunks' numbers there and their
-  // counts, and its vocabulary is freed. Vocabulary files stay as they were.
-  void internChunks(const std::shared_ptr<TChunkDictionary>& shared);
   // Keeps the numbers in shared of the document's chunks, given one per occurrence in any order
-  // (occurrences gets a vector back to reuse); renumberChunks then leaves what internChunks would
-  // have, and chunkCount means nothing until it has. The vocabulary stays empty.
+  // (occurrences gets a vector back to reuse); once renumberChunks has run, the document holds its
+  // distinct chunks' numbers ascending with their counts (chunkCount means nothing before). The
+  // vocabulary stays empty.
   void takeChunkNumbers(std::vector<uint32_t>& occurrences, const std::shared_ptr<TChunkDictionary>& shared);
   // After the dictionary's sortByBytes: the numbers become the new ones, in ascending order.
   void renumberChunks(const std::vector<uint32_t>& renumbered);
@@ -71,9 +69,6 @@ class TDocument {
   bool countsPending = false;  // ids holds one number per occurrence, unsorted
 };
 
-// Numbers the chunks of documents that still hold vocabularies through one new dictionary, in
-// byte order (see internChunks), on the given threads (0: all).
-void numberChunks(const std::vector<TDocument*>& documents, int threads);
 // Sorts dictionary, to which every document in documents has added its chunks, and renumbers
 // the documents' chunks.
 void finishNumbering(const std::vector<TDocument*>& documents, TChunkDictionary& dictionary, int threads);

@@ -1,51 +1,38 @@
 // Word n-grams of every document: one pass over the text, every chunk a view into one copy of its words.
 #include "grams/extract.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/threadpool.h"
+#include "base/words.h"
 #include "context/logging.h"
 #include "context/progress.h"
 
-namespace {
-
-// The bytes that separate words, as a table: one load per byte of the text.
-constexpr std::array<bool, 256> whiteSpace = [] {
-  std::array<bool, 256> table{};
-  for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
-  return table;
-}();
-
-bool isWhiteSpace(char c) { return whiteSpace[static_cast<unsigned char>(c)]; }
-
-}  // namespace
-
 void TChunkCutter::cut(std::string_view text, size_t size) {
-  // The words joined by single spaces: every chunk is then one substring of it, copied nowhere.
   words.clear();
   starts.clear();
+  wordHashes.clear();
   chunks.clear();
+  hashes.clear();
   words.reserve(text.size());
-  for (size_t position = 0;;) {
-    while (position < text.size() && isWhiteSpace(text[position])) ++position;
-    if (position == text.size()) break;
-    const size_t start = position;
-    while (position < text.size() && !isWhiteSpace(text[position])) ++position;
+  forEachWord(text, [&](size_t begin, size_t end) {
+    const std::string_view word = text.substr(begin, end - begin);
     if (!words.empty()) words += ' ';
     starts.push_back(words.size());
-    words.append(text, start, position - start);
-  }
-  if (starts.empty() || size == 0) return;
-  // A text shorter than one window gives that one chunk and no more.
-  const size_t count = starts.size() < size ? 1 : starts.size() - size + 1;
+    words.append(word);
+    wordHashes.push_back(wordHash(word));
+  });
+  const size_t count = windowCount(starts.size(), size);
+  const size_t length = windowLength(starts.size(), size);
   chunks.reserve(count);
+  hashes.reserve(count);
   for (size_t first = 0; first < count; ++first) {
-    const size_t last = first + size;  // the word after the chunk, if any
+    const size_t last = first + length;  // the word after the chunk, if any
     const size_t end = last < starts.size() ? starts[last] - 1 : words.size();
     chunks.push_back(std::string_view(words).substr(starts[first], end - starts[first]));
+    hashes.push_back(windowHash(wordHashes.data() + first, length));
   }
 }
 
@@ -64,7 +51,7 @@ int32_t TExtractGrams::extractCounted(TDocument* document, TChunkCutter& cutter)
   if (document == nullptr || document->text().empty()) return -1;
   if (gramsSize <= 0) return document->chunkCount();
   cutter.cut(document->text(), static_cast<size_t>(gramsSize));
-  for (const std::string_view chunk : cutter.chunks) document->addChunk(chunk);
+  for (size_t i = 0; i < cutter.chunks.size(); ++i) document->addChunk(cutter.chunks[i], cutter.hashes[i]);
   return document->chunkCount();
 }
 
@@ -72,10 +59,7 @@ bool TExtractGrams::extractNumbered(TDocument* document, const std::shared_ptr<T
                                     TWorkerScratch& scratch) const {
   if (document == nullptr || document->text().empty()) return false;
   scratch.cutter.cut(document->text(), gramsSize > 0 ? static_cast<size_t>(gramsSize) : 0);
-  const std::vector<std::string_view>& chunks = scratch.cutter.chunks;
-  scratch.hashes.resize(chunks.size());
-  for (size_t i = 0; i < chunks.size(); ++i) scratch.hashes[i] = TVocabulary::hashOf(chunks[i]);
-  dictionary->addAll(chunks, scratch.hashes, scratch.numbers);
+  dictionary->addAll(scratch.cutter.chunks, scratch.cutter.hashes, scratch.numbers);
   document->takeChunkNumbers(scratch.numbers, dictionary);
   return true;
 }

@@ -17,16 +17,19 @@ class TExtract {
   virtual int32_t extractAll(TFiles& files) = 0;
 };
 
-// Cuts a text into its chunks of size words (a shorter text into one chunk of all its words).
+// Cuts a text into its chunks of size words by the window rule of base/words.h, each with its
+// hash rolled from its words' hashes.
 class TChunkCutter {
  public:
   void cut(std::string_view text, size_t size);
   // Valid until the next cut.
   std::vector<std::string_view> chunks;
+  std::vector<uint64_t> hashes;  // hashes[i] is TVocabulary::hashOf(chunks[i])
 
  private:
-  std::string words;
+  std::string words;  // the words joined by single blanks: every chunk is one substring of it
   std::vector<size_t> starts;
+  std::vector<uint64_t> wordHashes;
 };
 
 class TExtractGrams : public TExtract {
@@ -49,7 +52,6 @@ class TExtractGrams : public TExtract {
   // One thread's buffers, kept from document to document.
   struct TWorkerScratch {
     TChunkCutter cutter;
-    std::vector<uint64_t> hashes;
     std::vector<uint32_t> numbers;
   };
   // extractDocument with a cutter kept from document to document.

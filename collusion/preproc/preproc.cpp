@@ -150,6 +150,8 @@ void stripSegments(std::string& text, std::vector<uint32_t>* originList, const T
   shrink(text, originList, write);
 }
 
+// Number removal has its own notion of a word's start, narrower than the word separators of
+// extraction: a digit after a CR or form feed stays, as the files written so far expect.
 bool startsNextWord(char c) { return c == ' ' || c == '\n' || c == '\t'; }
 
 }  // namespace
@@ -275,23 +277,4 @@ void TPreProcDoc::stripStopWords(std::string& text, std::vector<uint32_t>* origi
     pattern += blank;
     rewriteOccurrences(text, origins, pattern, false);
   }
-}
-
-bool TPreProcDoc::collapseBlanks(std::string& text) const {
-  if (text.empty()) return false;
-  char* data = text.data();
-  size_t write = 0;
-  bool inRun = false;
-  for (size_t read = 0; read < text.size(); ++read) {
-    const char c = data[read];
-    const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-    if (!space) {
-      data[write++] = c;
-    } else if (!inRun) {
-      data[write++] = ' ';
-    }
-    inRun = space;
-  }
-  text.resize(write);
-  return true;
 }

@@ -18,6 +18,9 @@ class TPreProc {
   virtual ~TPreProc() = default;
   virtual void configure(const TConfig& config) = 0;
   virtual int preProcessAll(TFiles& files) = 0;
+  // The text preProcessAll makes of a document whose text is original; with origins, also the
+  // offset in original of every byte of it, so that the pages can mark what the author wrote.
+  virtual std::string normalise(std::string_view original, std::vector<uint32_t>* origins) const = 0;
 };
 
 // The stop words by text, each with the list positions (passes) that remove it, ascending. The
@@ -51,7 +54,7 @@ class TPreProcDoc : public TPreProc {
   // With origins, also the offset in original of every result byte: a blank that replaced an
   // occurrence has its first byte's, the padding blanks 0 and original.size(). Safe on several
   // threads at once.
-  std::string normalise(std::string_view original, std::vector<uint32_t>* origins) const;
+  std::string normalise(std::string_view original, std::vector<uint32_t>* origins) const override;
 
   // The steps, each changing the working text in place, in linear time whatever the lists' lengths
   // (punctuation entries are few; their passes stay one per entry). With origins, the byte origins
@@ -60,8 +63,6 @@ class TPreProcDoc : public TPreProc {
   void stripNumbers(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
   void lowerText(std::string& text) const;
   void stripStopWords(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
-  // Turns line breaks, tabs and CRs into blanks and runs of blanks into one; no step calls it.
-  bool collapseBlanks(std::string& text) const;
 
   // The caller may change the lists through it.
   TLanguageLists& getLists();

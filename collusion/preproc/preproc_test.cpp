@@ -59,15 +59,6 @@ std::string stripStopWords(std::string text, const std::vector<std::string>& wor
   return text;
 }
 
-std::string collapseBlanks(std::string text) {
-  for (const std::string target : {"\n", "\t", "\r", "  "}) {
-    for (size_t found, pos = 0; (found = text.find(target, pos)) != std::string::npos; pos = found) {
-      text.replace(found, target.size(), " ");
-    }
-  }
-  return text;
-}
-
 }  // namespace reference
 
 std::string listsFile(const std::vector<std::string>& stopWords, const std::vector<std::string>& punctuation) {
@@ -242,9 +233,6 @@ TEST(PreProcSteps, OnePassStepsMatchTheInPlaceAlgorithm) {
       got = text;
       stage.stripNumbers(got);
       ASSERT_EQ(got, reference::stripNumbers(text));
-      got = text;
-      EXPECT_EQ(stage.collapseBlanks(got), !text.empty());
-      ASSERT_EQ(got, reference::collapseBlanks(text));
     }
   }
 }
@@ -271,16 +259,6 @@ TEST(PreProcSteps, ResumptionRulesOfTheSearch) {
     EXPECT_EQ(text, c.want);
     EXPECT_EQ(text, reference::stripPunctuation(c.text, c.punctuation));
   }
-}
-
-TEST(PreProcSteps, CollapseBlanksMakesEveryRunOneBlank) {
-  TPreProcDoc stage;
-  std::string text = " a \r\n\t b\n\nc  ";
-  EXPECT_TRUE(stage.collapseBlanks(text));
-  EXPECT_EQ(text, " a b c ");
-  std::string empty;
-  EXPECT_FALSE(stage.collapseBlanks(empty));
-  EXPECT_EQ(empty, "");
 }
 
 // Megabytes with a match every few bytes: the result must still be exact (the in-place

@@ -1,9 +1,11 @@
-// Collecting pair reports and saving each with its shared-chunk vocabulary.
+// Saving each pair report with its shared-chunk vocabulary.
 #include "reports/reports.h"
 
 #include <algorithm>
 
+#include "base/fileio.h"
 #include "base/paths.h"
+#include "base/textfile.h"
 #include "base/threadpool.h"
 #include "context/logging.h"
 #include "context/progress.h"
@@ -14,46 +16,9 @@ void TReports::configure(const TConfig& config) {
   threadCount = config.threads;
 }
 
-bool TReports::add(TKeyValueFile& record, std::unique_ptr<TVocabulary>& vocabulary) {
-  if (record.count() == 0) return false;
-  auto report = std::make_unique<TReportGrams>();
-  report->fill(record);
-  report->setVocabulary(std::move(vocabulary));
-  reports.push_back(std::move(report));
-  return true;
-}
-
-TReport* TReports::report(int index) const {
-  if (index < 0 || index >= count()) return nullptr;
-  return reports[static_cast<size_t>(index)].get();
-}
-
 std::string TReports::pairVocabularyPath(const TReport& report) const {
   return joinPath(dirVocabularies,
                   nameBeforeLastDot(report.file1Name()) + "-" + nameBeforeLastDot(report.file2Name()) + ".voc");
-}
-
-void TReports::saveVocabulary(const TReport& report) {
-  const std::string path = claimOutput(pairVocabularyPath(report));
-  // The pair still counts as saved, but a lost vocabulary file must not pass unnoticed.
-  const TVocabulary* vocabulary = report.getVocabulary();
-  if (vocabulary == nullptr || vocabulary->saveToFile(path) < 0) logWarning("warning_vocabulary_not_saved", path);
-}
-
-int TReports::saveAll() {
-  if (dirReports.empty()) return -1;
-  saved.clear();
-  int written = 0;
-  for (const auto& report : reports) {
-    if (!report->save(dirReports)) {
-      logWarning("warning_report_not_saved", report->file1Name() + report->file2Name());
-      continue;
-    }
-    ++written;
-    saveVocabulary(*report);
-  }
-  if (pairs == nullptr) return written;
-  return written + savePairs();
 }
 
 namespace {
@@ -69,10 +34,27 @@ struct TPairOutput {
   TLogBuffer log;
 };
 
+void describe(const TFiles& files, const TPairResult& pair, TPairOutput& out) {
+  const TDocument& first = *files.document(pair.first);
+  const TDocument& second = *files.document(pair.second);
+  out.report.setFile1Name(first.fileName());
+  out.report.setFile2Name(second.fileName());
+  out.report.setChunksInDoc1(pair.chunks1);
+  out.report.setChunksInDoc2(pair.chunks2);
+  out.report.setCommonChunks(pair.common);
+  out.report.setSimilarity(static_cast<double>(pair.similarity) / 10000);
+  sharedChunks(first, second, out.chunks);
+  out.reportSaved = out.vocabularySaved = false;
+}
+
 }  // namespace
 
-int TReports::savePairs() {
-  const int32_t count = pairs->count();
+TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparison) {
+  TSavedReports saved;
+  if (dirReports.empty()) return saved;
+  const std::vector<TPairResult>& pairs = comparison.pairs;
+  const int32_t count = static_cast<int32_t>(pairs.size());
+  saved.reportWritten.assign(pairs.size(), 0);
   // A report and a pair vocabulary can only take each other's name in a shared folder: then each
   // name must wait for the write before it, as the names depend on which reports were saved.
   const bool apart = pathKey(dirReports) != pathKey(dirVocabularies);
@@ -90,11 +72,7 @@ int TReports::savePairs() {
     std::vector<TPairOutput>& previous = batches[(step + 1) % 2];
     size_t& size = sizes[step % 2];
     size = start < count ? std::min(batch, static_cast<size_t>(count - start)) : 0;
-    pool.run(size, [&](size_t i, int) {
-      TPairOutput& pair = current[i];
-      pairs->describe(start + static_cast<int32_t>(i), pair.report, pair.chunks);
-      pair.reportSaved = pair.vocabularySaved = false;
-    }, none);
+    pool.run(size, [&](size_t i, int) { describe(files, pairs[static_cast<size_t>(start) + i], current[i]); }, none);
     for (size_t i = 0; i < size; ++i) {
       TPairOutput& pair = current[i];
       pair.reportPath = claimOutput(joinPath(dirReports, pair.report.fileName()), pair.log);
@@ -117,20 +95,21 @@ int TReports::savePairs() {
       pair.log.flush();
       if (pair.reportSaved) {
         ++written;
-        saved.push_back(start - static_cast<int32_t>(batch) + static_cast<int32_t>(i));
+        saved.reportWritten[static_cast<size_t>(start) - batch + i] = 1;
       }
       progressAdvance();
     }
     sizes[(step + 1) % 2] = 0;
     for (size_t i = 0; i < size; ++i) {
       TPairOutput& pair = current[i];
-      if (!pair.reportSaved) {
-        pair.log.warning("warning_report_not_saved", pair.report.file1Name() + pair.report.file2Name());
-        continue;
-      }
+      if (!pair.reportSaved) pair.log.warning("warning_report_not_saved", pair.report.file1Name() + pair.report.file2Name());
       pair.vocabularyPath = claimOutput(pairVocabularyPath(pair.report), pair.log);
+      // Without its report a pair gets no vocabulary file; one of an earlier run under its name
+      // must not pass for this run's.
+      if (!pair.reportSaved && pathExists(pair.vocabularyPath)) recordOutputFailure(pair.vocabularyPath);
     }
   }
   progressEnd();
-  return written;
+  saved.written = written;
+  return saved;
 }

@@ -1,10 +1,12 @@
-// The report set: saving each report and then its shared-chunk vocabulary.
+// Writing the kept pairs: each report file, then its pair vocabulary file.
 #include "reports/reports.h"
 
 #include <gtest/gtest.h>
 
+#include "base/fileio.h"
 #include "base/paths.h"
 #include "base/textfile.h"
+#include "numbered_files.h"
 #include "run_context.h"
 #include "temp_dir.h"
 
@@ -12,28 +14,9 @@ using Entries = std::vector<std::string>;
 
 namespace {
 
-void addReport(TReports& reports, const std::string& file1, const std::string& file2, const char* chunk) {
-  TKeyValueFile record;
-  record.setValue("file1Name", file1);
-  record.setValue("file2Name", file2);
-  record.setValue("similarity", "10000");
-  auto vocabulary = std::make_unique<TVocabulary>();
-  vocabulary->addChunk(chunk);
-  ASSERT_TRUE(reports.add(record, vocabulary));
-  EXPECT_EQ(vocabulary, nullptr);  // taken over
-}
+TPairResult pairOf(int32_t first, int32_t second) { return TPairResult{first, second, 1, 1, 1, 10000}; }
 
 }  // namespace
-
-TEST(Reports, AddRefusesAnEmptyRecordAndLeavesTheVocabularyWithTheCaller) {
-  TReports reports;
-  TKeyValueFile empty;
-  auto vocabulary = std::make_unique<TVocabulary>();
-  EXPECT_FALSE(reports.add(empty, vocabulary));
-  EXPECT_NE(vocabulary, nullptr);
-  EXPECT_EQ(reports.count(), 0);
-  EXPECT_EQ(reports.report(0), nullptr);
-}
 
 TEST(Reports, SaveAllWritesEachReportThenItsPairVocabulary) {
   TempDir out;
@@ -42,14 +25,24 @@ TEST(Reports, SaveAllWritesEachReportThenItsPairVocabulary) {
   out.write("reports/.keep", "");
   out.write("voc/.keep", "");
   RunContext context({{"isToshowWarning", "1"}, {"dirReports", reportsDir.c_str()}, {"dirVocabularies", vocabularies.c_str()}});
+  NumberedFiles set;
+  set.add("a.txt", {"ab"});
+  set.add("b.txt", {"ab", "ab again"});
+  set.add("readme", {"rx"});
+  set.add("x.y.txt", {"rx"});
+  set.add("bad/name", {"lost"});  // its report file cannot be created
+  set.add("c.txt", {"lost"});
+  set.add("a.doc", {"ab again"});  // the same stems as the first pair
+  TComparison comparison;
+  comparison.pairs = {pairOf(0, 1), pairOf(2, 3), pairOf(4, 5), pairOf(6, 1)};
   TReports reports;
-  addReport(reports, "a.txt", "b.txt", "ab");
-  addReport(reports, "readme", "x.y.txt", "rx");
-  addReport(reports, "bad/name", "c.txt", "lost");  // its report file cannot be created
-  addReport(reports, "a.doc", "b.txt", "ab again");  // the same stems as the first pair
   reports.configure(context.environment->config);
-  EXPECT_EQ(reports.saveAll(), 3);
-  EXPECT_TRUE(pathExists(joinPath(reportsDir, "a.txt.b.txt")));
+  const TSavedReports saved = reports.saveAll(set.numbered(), comparison);
+  EXPECT_EQ(saved.written, 3);
+  EXPECT_EQ(saved.reportWritten, (std::vector<char>{1, 1, 0, 1}));
+  EXPECT_EQ(readBytes(joinPath(reportsDir, "a.txt.b.txt")),
+            "file1: a.txt\r\nfile2: b.txt\r\nchunksInDoc1: 1\r\nchunksInDoc2: 1\r\ncommonChunks: 1\r\n"
+            "similarity:      1");
   EXPECT_EQ(readBytes(joinPath(vocabularies, "a-b.voc")), "1\r\nab");
   EXPECT_EQ(readBytes(joinPath(vocabularies, "readme-x.y.voc")), "1\r\nrx");
   EXPECT_FALSE(pathExists(joinPath(vocabularies, "bad/name-c.voc")));
@@ -58,23 +51,56 @@ TEST(Reports, SaveAllWritesEachReportThenItsPairVocabulary) {
                                         "3 warning_output_renamed " + joinPath(vocabularies, "a-b~2.voc")}));
 }
 
-TEST(Reports, SaveAllNeedsAReportsDirectory) {
+// Over an earlier run's outputs, the pair vocabulary of a pair whose report could not be written
+// would pass for this run's: it is named among the lost outputs, a missing one is not.
+TEST(Reports, AStalePairVocabularyOfALostReportIsNamed) {
+  TempDir out;
+  const std::string reportsDir = out.file("reports");
+  const std::string vocabularies = out.file("voc");
+  out.write("reports/x.txt.y.txt/.keep", "");  // a folder where the report would go
+  out.write("reports/p.txt.q.txt/.keep", "");
+  out.write("voc/x-y.voc", "1\r\nearlier run");
+  RunContext context({{"dirReports", reportsDir.c_str()}, {"dirVocabularies", vocabularies.c_str()}});
+  NumberedFiles set;
+  set.add("x.txt", {"s"});
+  set.add("y.txt", {"s"});
+  set.add("p.txt", {"s"});
+  set.add("q.txt", {"s"});
+  TComparison comparison;
+  comparison.pairs = {pairOf(0, 1), pairOf(2, 3)};
   TReports reports;
-  addReport(reports, "a.txt", "b.txt", "ab");
+  reports.configure(context.environment->config);
+  TOutputFailures failures;
+  const TScopedOutputFailures recording(failures);
+  const TSavedReports saved = reports.saveAll(set.numbered(), comparison);
+  EXPECT_EQ(saved.written, 0);
+  EXPECT_EQ(readBytes(joinPath(vocabularies, "x-y.voc")), "1\r\nearlier run");
+  const std::vector<std::string> lost = failures.paths();
+  EXPECT_NE(std::find(lost.begin(), lost.end(), joinPath(vocabularies, "x-y.voc")), lost.end());
+  EXPECT_EQ(std::find(lost.begin(), lost.end(), joinPath(vocabularies, "p-q.voc")), lost.end());
+}
+
+TEST(Reports, SaveAllNeedsAReportsDirectory) {
+  NumberedFiles set;
+  set.add("a.txt", {"ab"});
+  set.add("b.txt", {"ab"});
+  const TFiles& files = set.numbered();
+  TComparison comparison;
+  comparison.pairs = {pairOf(0, 1)};
+  TReports reports;
   RunContext context({{"isToshowWarning", "1"}});
   reports.configure(context.environment->config);
-  EXPECT_EQ(reports.saveAll(), -1);
+  EXPECT_EQ(reports.saveAll(files, comparison).written, -1);
   EXPECT_TRUE(context.entries().empty());
 
   TempDir out;
   RunContext quiet({{"dirReports", out.file("missing").c_str()}, {"dirVocabularies", out.str().c_str()}});
   reports.configure(quiet.environment->config);
-  EXPECT_EQ(reports.saveAll(), 0);
+  EXPECT_EQ(reports.saveAll(files, comparison).written, 0);
   EXPECT_TRUE(quiet.entries().empty());
   EXPECT_FALSE(pathExists(out.file("a-b.voc")));
 
-  TReports none;
   RunContext empty({{"dirReports", out.str().c_str()}});
-  none.configure(empty.environment->config);
-  EXPECT_EQ(none.saveAll(), 0);
+  reports.configure(empty.environment->config);
+  EXPECT_EQ(reports.saveAll(files, TComparison{}).written, 0);
 }

@@ -47,8 +47,8 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
     }
     logInfo("log_start_collusion");
     logSettingNotes();
-    result = createStages() && configureStages() && files->addFiles(store) > 0 && files->loadFiles() > 0 &&
-             runPhases() && saveResults();
+    createStages();
+    result = files->addFiles(store) > 0 && files->loadFiles() > 0 && runPhases();
     logInfo("log_end_collusion");
     saveLog();
     // Any output that could not be written fails the run, each named once on the error stream.
@@ -67,35 +67,29 @@ void TStudy::saveLog() {
   log->save(claimOutput(environment->config.logFilePath));
 }
 
-bool TStudy::createStages() {
+void TStudy::createStages() {
   const TConfig& config = environment->config;
-  if (config.preProcType == 1) preProc = std::make_unique<TPreProcDoc>();
-  if (config.extractType == 1) extract = std::make_unique<TExtractGrams>();
   files = std::make_unique<TFiles>();
-  if (config.compareType == 1) compare = std::make_unique<TCompareGrams>();
+  preProc = std::make_unique<TPreProcDoc>();
+  extract = std::make_unique<TExtractGrams>();
+  compare = std::make_unique<TCompareGrams>();
   reports = std::make_unique<TReports>();
-  if (preProc && extract && files && compare && reports) return true;
-  if (!preProc) logError("error_object_not_instanced", "TPreProc");
-  if (!extract) logError("error_object_not_instanced", "TExtract");
-  if (!files) logError("error_object_not_instanced", "TFiles");
-  if (!compare) logError("error_object_not_instanced", "TCompare");
-  if (!reports) logError("error_object_not_instanced", "TReports");
-  return false;
-}
-
-bool TStudy::configureStages() {
-  const TConfig& config = environment->config;
   files->configure(config);
   preProc->configure(config);
   extract->configure(config);
   compare->configure(config);
   reports->configure(config);
-  return true;
 }
 
 bool TStudy::runPhases() {
-  if (environment->config.collusionMode == 1) return buildVocabularies();
-  return compareDocuments();
+  if (!buildVocabularies()) return false;
+  if (environment->config.collusionMode == 1) {
+    // Vocabularies only: their files are the study's result.
+    const bool saved = saveVocabularies();
+    if (saved) logInfo("log_study_saved", "", true);
+    return saved;
+  }
+  return compareAndSave();
 }
 
 bool TStudy::buildVocabularies() {
@@ -108,32 +102,23 @@ bool TStudy::buildVocabularies() {
   return true;
 }
 
-bool TStudy::compareDocuments() {
-  if (!buildVocabularies()) return false;
-  const int32_t kept = compare->compareAll(*files, *reports);
-  // With a minimum similarity, a study whose pairs all fall below it is still a study.
-  const bool filtered = environment->config.minSimilarity > 0;
-  if (kept < 0 || (kept == 0 && !(filtered && compare->pairsCompared() > 0))) return false;
-  logInfo("log_vocabularies_compared", "", true);
-  if (filtered) logInfo("log_pairs_compared", intToText(static_cast<int32_t>(compare->pairsCompared())));
-  return true;
-}
+bool TStudy::saveVocabularies() { return files->saveVocabularies() > 0; }
 
-bool TStudy::saveResults() {
+bool TStudy::compareAndSave() {
   const TConfig& config = environment->config;
-  const int vocabularies = files->saveVocabularies();
-  const int saved = reports->saveAll();
-  const bool filtered = config.minSimilarity > 0 && config.collusionMode != 1;
-  if (filtered) logInfo("log_pairs_written", intToText(saved < 0 ? 0 : saved));
-  // Mode 1 builds vocabularies only: its success is the vocabulary files, there are no reports.
-  const bool nothingKept = filtered && compare->pairResults().empty() && saved == 0;
-  const bool reportsDone = config.collusionMode == 1 || saved > 0 || nothingKept;
-  bool result = vocabularies > 0 && reportsDone;
+  const TComparison comparison = compare->compareAll(*files);
+  // With a minimum similarity, a study whose pairs all fall below it is still a study.
+  const bool filtered = config.minSimilarity > 0;
+  if (comparison.pairs.empty() && !(filtered && comparison.compared > 0)) return false;
+  logInfo("log_vocabularies_compared", "", true);
+  if (filtered) logInfo("log_pairs_compared", intToText(static_cast<int32_t>(comparison.compared)));
+
+  const bool vocabularies = saveVocabularies();
+  const TSavedReports saved = reports->saveAll(*files, comparison);
+  if (filtered) logInfo("log_pairs_written", intToText(saved.written < 0 ? 0 : saved.written));
+  const bool nothingKept = filtered && comparison.pairs.empty() && saved.written == 0;
+  bool result = vocabularies && (saved.written > 0 || nothingKept);
   if (result) logInfo("log_study_saved", "", true);
-  if (config.collusionMode != 1 && (!config.summaryFile.empty() || !config.htmlReport.empty())) {
-    std::vector<TPairResult> pairs;
-    for (const int32_t index : reports->savedPairs()) pairs.push_back(compare->pairResults()[static_cast<size_t>(index)]);
-    if (!writeReadableResults(config, *files, *static_cast<TPreProcDoc*>(preProc.get()), pairs)) result = false;
-  }
+  if (!writeReadableResults(config, *files, *preProc, comparison, saved)) result = false;
   return result;
 }

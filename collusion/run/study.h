@@ -25,12 +25,12 @@ class TStudy {
   bool run(const std::string& configPath, TLog* log);
 
  private:
-  bool createStages();
-  bool configureStages();
+  void createStages();
   bool runPhases();
   bool buildVocabularies();
-  bool compareDocuments();
-  bool saveResults();
+  // Writes every document's vocabulary file; true when at least one was written.
+  bool saveVocabularies();
+  bool compareAndSave();
   void saveLog();
 
   std::unique_ptr<TFiles> files;

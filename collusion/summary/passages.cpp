@@ -1,36 +1,21 @@
-// Finding shared passages: chunks compared as word-hash windows, runs mapped back to the file bytes.
+// Finding shared passages: chunks compared as word-hash windows, runs mapped back to the text shown.
 #include "summary/passages.h"
 
 #include <algorithm>
 
-#include "base/hash.h"
+#include "base/words.h"
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 struct TChunkIndex {
-  std::vector<std::pair<uint64_t, uint32_t>> keys;  // chunk key, first word; sorted
+  std::vector<std::pair<uint64_t, uint32_t>> hashes;  // chunk hash, first word; sorted
 };
 
-uint64_t mix(uint64_t key, uint64_t wordHash) {
-  key ^= wordHash + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2);
-  return key * 0xFF51AFD7ED558CCDull;
-}
-
-// The chunks of a text as extraction forms them: one per window of size words, or one of all the
-// words when there are fewer.
-size_t chunkCount(const TMatchText& text, size_t size) {
-  if (text.words.empty()) return 0;
-  return text.words.size() < size ? 1 : text.words.size() - size + 1;
-}
-
-size_t chunkLength(const TMatchText& text, size_t size) { return std::min(size, text.words.size()); }
-
-uint64_t chunkKey(const TMatchText& text, size_t start, size_t length) {
-  uint64_t key = length;
-  for (size_t i = start; i < start + length; ++i) key = mix(key, text.wordHashes[i]);
-  return key;
+// The chunks of a text as extraction forms them.
+size_t chunkCount(const TMatchText& text, size_t size) { return windowCount(text.words.size(), size); }
+size_t chunkLength(const TMatchText& text, size_t size) { return windowLength(text.words.size(), size); }
+uint64_t chunkHashAt(const TMatchText& text, size_t start, size_t length) {
+  return windowHash(text.wordHashes.data() + start, length);
 }
 
 bool sameChunk(const TMatchText& a, size_t startA, const TMatchText& b, size_t startB, size_t length) {
@@ -44,9 +29,9 @@ TChunkIndex indexChunks(const TMatchText& text, size_t size) {
   TChunkIndex index;
   const size_t count = chunkCount(text, size);
   const size_t length = chunkLength(text, size);
-  index.keys.reserve(count);
-  for (size_t i = 0; i < count; ++i) index.keys.emplace_back(chunkKey(text, i, length), static_cast<uint32_t>(i));
-  std::sort(index.keys.begin(), index.keys.end());
+  index.hashes.reserve(count);
+  for (size_t i = 0; i < count; ++i) index.hashes.emplace_back(chunkHashAt(text, i, length), static_cast<uint32_t>(i));
+  std::sort(index.hashes.begin(), index.hashes.end());
   return index;
 }
 
@@ -54,9 +39,9 @@ TChunkIndex indexChunks(const TMatchText& text, size_t size) {
 int64_t findChunk(const TMatchText& text, size_t start, size_t length, const TMatchText& other,
                   const TChunkIndex& otherIndex) {
   if (chunkLength(other, length) != length) return -1;
-  const uint64_t key = chunkKey(text, start, length);
-  auto it = std::lower_bound(otherIndex.keys.begin(), otherIndex.keys.end(), std::make_pair(key, uint32_t{0}));
-  for (; it != otherIndex.keys.end() && it->first == key; ++it) {
+  const uint64_t hash = chunkHashAt(text, start, length);
+  auto it = std::lower_bound(otherIndex.hashes.begin(), otherIndex.hashes.end(), std::make_pair(hash, uint32_t{0}));
+  for (; it != otherIndex.hashes.end() && it->first == hash; ++it) {
     if (sameChunk(text, start, other, it->second, length)) return it->second;
   }
   return -1;
@@ -74,7 +59,7 @@ struct TSide {
   std::vector<TPassage> passages;
 };
 
-bool isWordByte(std::string_view bytes, uint32_t at) { return at < bytes.size() && !isSpace(bytes[at]); }
+bool isWordByte(std::string_view bytes, uint32_t at) { return at < bytes.size() && !isWordSeparator(bytes[at]); }
 
 TSide findRuns(const TMatchText& text, std::string_view bytes, const TMatchText& other, const TChunkIndex& otherIndex,
                size_t size) {
@@ -110,26 +95,11 @@ TSide findRuns(const TMatchText& text, std::string_view bytes, const TMatchText&
 
 }  // namespace
 
-std::string readingText(std::string_view fileBytes, std::vector<uint32_t>& offsets) {
-  std::string text;
-  text.reserve(fileBytes.size() + 1);
-  offsets.clear();
-  offsets.reserve(fileBytes.size() + 1);
-  for (size_t i = 0; i < fileBytes.size(); ++i) {
-    if (fileBytes[i] == '\r' && i + 1 < fileBytes.size() && fileBytes[i + 1] == '\n') continue;
-    text += fileBytes[i];
-    offsets.push_back(static_cast<uint32_t>(i));
-  }
-  if (!text.empty() && text.back() != '\n') {
-    text += '\n';
-    offsets.push_back(static_cast<uint32_t>(fileBytes.size()));
-  }
-  return text;
-}
-
-void prepareMatchText(std::string_view fileBytes, const TNormalise& normalise, TMatchText& out) {
-  std::vector<uint32_t> fileOffsets;
-  const std::string reading = readingText(fileBytes, fileOffsets);
+void prepareMatchText(std::string_view shown, const TNormalise& normalise, TMatchText& out) {
+  // The run read the whole file, whose last line got its "\n": a stop word or number at the very end
+  // is treated alike only when it is followed by the same.
+  std::string reading(shown);
+  if (!reading.empty() && reading.back() != '\n') reading += '\n';
   std::vector<uint32_t> origins;
   out.normalised = normalise(reading, &origins);
   out.words.clear();
@@ -137,23 +107,15 @@ void prepareMatchText(std::string_view fileBytes, const TNormalise& normalise, T
   out.wordBegin.clear();
   out.wordEnd.clear();
   const std::string_view text = out.normalised;
-  const auto fileOffset = [&](size_t at) -> uint32_t {
-    const uint32_t inReading = at < origins.size() ? origins[at] : 0;
-    if (inReading >= fileOffsets.size()) return static_cast<uint32_t>(fileBytes.size());
-    return fileOffsets[inReading];
-  };
-  size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && isSpace(text[at])) ++at;
-    if (at == text.size()) break;
-    const size_t start = at;
-    while (at < text.size() && !isSpace(text[at])) ++at;
-    const std::string_view word = text.substr(start, at - start);
+  const uint32_t shownSize = static_cast<uint32_t>(shown.size());
+  const auto shownOffset = [&](size_t at) { return at < origins.size() ? std::min(origins[at], shownSize) : shownSize; };
+  forEachWord(text, [&](size_t begin, size_t end) {
+    const std::string_view word = text.substr(begin, end - begin);
     out.words.push_back(word);
-    out.wordHashes.push_back(hash64(word));
-    out.wordBegin.push_back(fileOffset(start));
-    out.wordEnd.push_back(std::min<uint32_t>(fileOffset(at - 1) + 1, static_cast<uint32_t>(fileBytes.size())));
-  }
+    out.wordHashes.push_back(wordHash(word));
+    out.wordBegin.push_back(shownOffset(begin));
+    out.wordEnd.push_back(std::min<uint32_t>(shownOffset(end - 1) + 1, shownSize));
+  });
 }
 
 TPassagePair findPassages(const TMatchText& first, std::string_view firstBytes, const TMatchText& second,

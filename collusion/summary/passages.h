@@ -1,4 +1,4 @@
-// Shared passages of two documents, found on their normalised words and placed on the bytes the
+// Shared passages of two documents, found on their normalised words and placed on the text the
 // authors wrote.
 #pragma once
 
@@ -12,22 +12,18 @@
 // in the given text it came from.
 using TNormalise = std::function<std::string(std::string_view original, std::vector<uint32_t>* origins)>;
 
-// The text as the run's reader sees a file's bytes (a CR right before an LF dropped, a last line
-// given its "\n"), and per byte of it the offset in the file's bytes.
-std::string readingText(std::string_view fileBytes, std::vector<uint32_t>& offsets);
-
-// One document prepared for matching: its normalised words and where each lies in the file's bytes.
+// One document prepared for matching: its normalised words and where each lies in the text shown.
 struct TMatchText {
   std::vector<std::string_view> words;  // views into normalised
   std::vector<uint64_t> wordHashes;
-  std::vector<uint32_t> wordBegin;      // first byte of the word in the file's bytes
+  std::vector<uint32_t> wordBegin;      // first byte of the word in the text shown
   std::vector<uint32_t> wordEnd;        // one past its last byte
   std::string normalised;
 };
 
-// Normalises fileBytes and finds its words; a caller that shows only part of a document passes
-// only that part.
-void prepareMatchText(std::string_view fileBytes, const TNormalise& normalise, TMatchText& out);
+// Normalises shown, a document's text as the run read it (or the start of it), as the run did, and
+// cuts it into words by the rule extraction uses.
+void prepareMatchText(std::string_view shown, const TNormalise& normalise, TMatchText& out);
 
 // A highlighted range of a document's bytes, widened to whole words; counterpart is the index of
 // the passage on the other side that holds the same wording (-1 when none).

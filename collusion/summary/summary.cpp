@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/fileio.h"
 #include "base/paths.h"
 #include "base/textfile.h"
 #include "context/logging.h"
@@ -18,14 +19,14 @@ namespace {
 // says what it left out.
 constexpr size_t kShownBytes = 2 * 1024 * 1024;
 
-TNormalise normaliserFor(const TPreProcDoc& preProc) {
+TNormalise normaliserFor(const TPreProc& preProc) {
   return [&preProc](std::string_view original, std::vector<uint32_t>* origins) {
     return preProc.normalise(original, origins);
   };
 }
 
 bool writeSummary(const std::string& asked, const TFiles& files, const std::vector<TPairResult>& pairs,
-                  const std::vector<size_t>& order) {
+                  const std::vector<char>& reportWritten, const std::vector<size_t>& order) {
   const std::string path = claimOutput(asked);
   TTextWriter writer;
   if (!writer.open(path)) {
@@ -34,6 +35,7 @@ bool writeSummary(const std::string& asked, const TFiles& files, const std::vect
   }
   writer.write(kCsvHeader);
   for (size_t index : order) {
+    if (!reportWritten[index]) continue;
     const TPairResult& pair = pairs[index];
     writer.write(csvRow(pair, files.document(pair.first)->givenPath(), files.document(pair.second)->givenPath()));
   }
@@ -42,35 +44,43 @@ bool writeSummary(const std::string& asked, const TFiles& files, const std::vect
   return false;
 }
 
-// The first bytes of a document's file as the page shows them, cut after white space so that no
-// word or character is split, and the file's whole size.
+// The start of a document as the page shows it: read by the run's reading rule (regular files
+// only, so that nothing can block), cut after white space, or else between characters, so that
+// no word or character is split; and the file's whole size.
 struct TShownDocument {
   int index = -1;
   bool readable = false;
+  bool whole = true;
   bool utf8 = true;
   std::string bytes;
   uint64_t fileSize = 0;
   TMatchText match;
 };
 
+// Where to cut the start of a longer text to at most limit bytes: after the last white space, else
+// before a last character that does not fit whole.
+size_t shownCut(std::string_view text, size_t limit) {
+  limit = std::min(limit, text.size());
+  size_t cut = limit;
+  while (cut > 0 && static_cast<unsigned char>(text[cut - 1]) > ' ') --cut;
+  if (cut > 0) return cut;
+  size_t lead = limit;
+  for (int back = 0; back < 4 && lead > 0; ++back) {
+    if ((static_cast<unsigned char>(text[--lead]) & 0xC0) != 0x80) break;
+  }
+  const unsigned char first = static_cast<unsigned char>(text[lead]);
+  const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return lead + length > limit && lead > 0 ? lead : limit;
+}
+
 void loadShown(const TDocument& document, const TNormalise& normalise, TShownDocument& shown) {
-  shown.bytes.clear();
   shown.readable = false;
-  std::FILE* file = std::fopen(document.fullPath().c_str(), "rb");
-  if (file == nullptr) return;
-  shown.bytes.resize(kShownBytes + 1);
-  const size_t read = std::fread(shown.bytes.data(), 1, shown.bytes.size(), file);
-  shown.fileSize = read;
-  if (read > kShownBytes) {
-    while (std::fgetc(file) != EOF && shown.fileSize < UINT64_MAX) ++shown.fileSize;
+  if (readTextFilePrefix(document.fullPath(), kShownBytes + 1, shown.bytes, shown.fileSize) != TReadStatus::read) {
+    std::string().swap(shown.bytes);
+    return;
   }
-  std::fclose(file);
-  shown.bytes.resize(read);
-  if (read > kShownBytes) {
-    size_t cut = kShownBytes;
-    while (cut > 0 && static_cast<unsigned char>(shown.bytes[cut - 1]) > ' ') --cut;
-    shown.bytes.resize(cut > 0 ? cut : kShownBytes);
-  }
+  shown.whole = shown.fileSize <= kShownBytes;
+  if (!shown.whole) shown.bytes.resize(shownCut(shown.bytes, kShownBytes));
   shown.readable = true;
   shown.utf8 = isValidUtf8(shown.bytes);
   prepareMatchText(shown.bytes, normalise, shown.match);
@@ -115,6 +125,10 @@ const char* const kPageScript =
     "if(e.key==='Enter'&&m.matches&&m.matches('mark[data-to]')){e.preventDefault();go(m);}});"
     "})();";
 
+// First strong isolate and pop directional isolate: <bdi> for the title, which holds no markup.
+const char* const kIsolate = "\xE2\x81\xA8";
+const char* const kEndIsolate = "\xE2\x81\xA9";
+
 std::string pageName(const TPairResult& pair) {
   return "pair-" + std::to_string(pair.first + 1) + "-" + std::to_string(pair.second + 1) + ".html";
 }
@@ -129,14 +143,14 @@ std::string sizeText(uint64_t bytes) {
 void writeSide(TTextWriter& writer, const char* side, const char* otherSide, const std::string& path,
                const TShownDocument& shown, const std::vector<TPassage>& passages) {
   std::string out = std::string("<section aria-label=\"") + (side[1] == '1' ? "First" : "Second") +
-                    " document\"><h2>" + htmlName(path) + "</h2>\n";
+                    " document\"><h2><bdi>" + htmlName(path) + "</bdi></h2>\n";
   if (!shown.readable) {
     out += "<p class=\"note warn\">The document could not be read again for this page.</p></section>\n";
     writer.write(out);
     return;
   }
   if (!shown.utf8) out += "<p class=\"note\">&nbsp;Not UTF-8: shown as Windows-1252 (Western European).</p>\n";
-  if (shown.fileSize > shown.bytes.size()) {
+  if (!shown.whole) {
     out += "<p class=\"note warn\">&nbsp;Only the first " + sizeText(shown.bytes.size()) + " of " +
            sizeText(shown.fileSize) + " are shown and searched for shared passages.</p>\n";
   }
@@ -170,10 +184,13 @@ bool writePage(const std::string& path, const TPairResult& pair, const std::stri
                const TPassagePair& passages) {
   TTextWriter writer;
   if (!writer.open(path)) return false;
-  const std::string names = htmlName(firstPath) + " and " + htmlName(secondPath);
+  // Each name isolated, so that a right-to-left mark in one cannot turn the other around.
+  const std::string names = "<bdi>" + htmlName(firstPath) + "</bdi> and <bdi>" + htmlName(secondPath) + "</bdi>";
+  const std::string titleNames = kIsolate + htmlName(firstPath) + kEndIsolate + " and " + kIsolate +
+                                 htmlName(secondPath) + kEndIsolate;
   std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                     fractionText(pair.similarity) + " " + names + "</title>\n<style>" + kPageStyle +
+                     fractionText(pair.similarity) + " " + titleNames + "</title>\n<style>" + kPageStyle +
                      "</style>\n</head>\n<body>\n<header>\n<a href=\"index.html\">&larr; All pairs</a>\n<h1>" + names +
                      "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" + fractionText(pair.similarity) +
                      "</dd></div>\n<div><dt>Shared chunks</dt><dd>" + std::to_string(pair.common) +
@@ -225,6 +242,7 @@ std::string attributeText(std::string_view text) { return htmlName(text); }
 struct TIndexRow {
   size_t pair;
   std::string page;  // empty without a page
+  bool lost = false;  // its report could not be written
 };
 
 bool writeIndex(const std::string& path, const TFiles& files, const std::vector<TPairResult>& pairs,
@@ -232,14 +250,20 @@ bool writeIndex(const std::string& path, const TFiles& files, const std::vector<
   TTextWriter writer;
   if (!writer.open(path)) return false;
   size_t withoutPage = 0;
-  for (const TIndexRow& row : rows) withoutPage += row.page.empty() ? 1 : 0;
+  size_t lost = 0;
+  for (const TIndexRow& row : rows) {
+    lost += row.lost ? 1 : 0;
+    withoutPage += row.page.empty() && !row.lost ? 1 : 0;
+  }
+  const std::string lostNote =
+      lost == 0 ? "" : " " + std::to_string(lost) + " pairs have no report: their files could not be written (see the run's log).";
   std::string out = std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                     "<title>Compared pairs</title>\n<style>" + kIndexStyle + "</style>\n</head>\n<body>\n<main>\n"
                     "<h1>Compared pairs, most similar first</h1>\n<p>" + std::to_string(rows.size()) +
                     " pairs. " + std::to_string(withoutPage) + " pairs with a similarity below " +
                     fractionText(minSimilarity) +
-                    " have no page. Click a column heading to sort by it.</p>\n<table>\n<thead><tr>"
+                    " have no page." + lostNote + " Click a column heading to sort by it.</p>\n<table>\n<thead><tr>"
                     "<th data-num aria-sort=\"descending\"><button type=\"button\">Rank</button></th>"
                     "<th><button type=\"button\">First document</button></th>"
                     "<th><button type=\"button\">Second document</button></th>"
@@ -263,6 +287,7 @@ bool writeIndex(const std::string& path, const TFiles& files, const std::vector<
            std::to_string(pair.similarity / 100) + "." + std::to_string(pair.similarity % 100 / 10) +
            "%\"></span></span>" + fraction + "</td><td>";
     if (!rows[rank].page.empty()) out += "<a href=\"" + rows[rank].page + "\">Side by side</a>";
+    if (rows[rank].lost) out += "Not written";
     out += "</td></tr>\n";
     if (out.size() >= 65536) {
       writer.write(out);
@@ -279,8 +304,9 @@ std::string fileNameOf(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-bool writeHtml(const TConfig& config, const TFiles& files, const TPreProcDoc& preProc,
-               const std::vector<TPairResult>& pairs, const std::vector<size_t>& order) {
+bool writeHtml(const TConfig& config, const TFiles& files, const TPreProc& preProc,
+               const std::vector<TPairResult>& pairs, const std::vector<char>& reportWritten,
+               const std::vector<size_t>& order) {
   const TNormalise normalise = normaliserFor(preProc);
   std::vector<std::string> pages(pairs.size());
   bool result = true;
@@ -291,6 +317,11 @@ bool writeHtml(const TConfig& config, const TFiles& files, const TPreProcDoc& pr
   for (size_t i = 0; i < pairs.size() && !folderMissing; ++i) {
     const TPairResult& pair = pairs[i];
     if (pair.similarity < config.htmlMinSimilarity) continue;
+    if (!reportWritten[i]) {
+      // No page without its report; one of an earlier run must not pass for this run's.
+      recordOutputFailure(claimOutput(joinPath(config.htmlReport, pageName(pair))));
+      continue;
+    }
     const TDocument& one = *files.document(pair.first);
     const TDocument& two = *files.document(pair.second);
     if (first->index != pair.first) {
@@ -313,7 +344,7 @@ bool writeHtml(const TConfig& config, const TFiles& files, const TPreProcDoc& pr
   }
   std::vector<TIndexRow> rows;
   rows.reserve(order.size());
-  for (size_t index : order) rows.push_back(TIndexRow{index, pages[index]});
+  for (size_t index : order) rows.push_back(TIndexRow{index, pages[index], !reportWritten[index]});
   const std::string index = claimOutput(joinPath(config.htmlReport, "index.html"));
   if (!writeIndex(index, files, pairs, rows, config.htmlMinSimilarity)) {
     if (!folderMissing) logWarning("warning_html_not_written", index);
@@ -324,12 +355,18 @@ bool writeHtml(const TConfig& config, const TFiles& files, const TPreProcDoc& pr
 
 }  // namespace
 
-bool writeReadableResults(const TConfig& config, const TFiles& files, const TPreProcDoc& preProc,
-                          const std::vector<TPairResult>& pairs) {
+bool writeReadableResults(const TConfig& config, const TFiles& files, const TPreProc& preProc,
+                          const TComparison& comparison, const TSavedReports& saved) {
   if (config.summaryFile.empty() && config.htmlReport.empty()) return true;
+  const std::vector<TPairResult>& pairs = comparison.pairs;
+  // Without a reports folder no report was written.
+  const std::vector<char> reportWritten =
+      saved.reportWritten.size() == pairs.size() ? saved.reportWritten : std::vector<char>(pairs.size(), 0);
   const std::vector<size_t> order = rankedPairs(pairs);
   bool result = true;
-  if (!config.summaryFile.empty()) result = writeSummary(config.summaryFile, files, pairs, order) && result;
-  if (!config.htmlReport.empty()) result = writeHtml(config, files, preProc, pairs, order) && result;
+  if (!config.summaryFile.empty()) {
+    result = writeSummary(config.summaryFile, files, pairs, reportWritten, order) && result;
+  }
+  if (!config.htmlReport.empty()) result = writeHtml(config, files, preProc, pairs, reportWritten, order) && result;
   return result;
 }

@@ -7,8 +7,13 @@
 #include "config/config.h"
 #include "documents/files.h"
 #include "preproc/preproc.h"
+#include "reports/reports.h"
 
-// Writes config.summaryFile and config.htmlReport when set, for the pairs that got a report file,
-// in pair order. True when nothing was asked or everything asked was written.
-bool writeReadableResults(const TConfig& config, const TFiles& files, const TPreProcDoc& preProc,
-                          const std::vector<TPairResult>& pairs);
+// Writes config.summaryFile and config.htmlReport when set. The summary lists the pairs that got a
+// report file; the index lists every kept pair, telling those whose report could not be written
+// from those below the pages' minimum, and their pages are named among the lost outputs. Each page
+// shows its documents as the run read them (the one reading rule, regular files only), with the
+// passages found on the words the run's preprocessing and cutting make of them. True when nothing
+// was asked or everything asked was written.
+[[nodiscard]] bool writeReadableResults(const TConfig& config, const TFiles& files, const TPreProc& preProc,
+                                        const TComparison& comparison, const TSavedReports& saved);

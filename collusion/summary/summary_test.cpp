@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "base/fileio.h"
+#include "base/paths.h"
 #include "base/textfile.h"
 #include "run_context.h"
 #include "summary/csv.h"
@@ -136,15 +143,20 @@ TEST(Passages, ShortTextsAndNoSharedWords) {
   EXPECT_TRUE(findPassages(a, "alpha beta", c, "gamma delta epsilon", 2).second.empty());
 }
 
-TEST(Passages, ReadingTextDropsOnlyCrBeforeLf) {
-  std::vector<uint32_t> offsets;
-  EXPECT_EQ(readingText("a\r\nb\rc", offsets), "a\nb\rc\n");
-  EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 2, 3, 4, 5, 6}));
-}
-
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The readable results of pairs whose reports were all written, or those marked in written.
+bool writeResults(const TConfig& config, const TFiles& files, const TPreProc& preProc,
+                  const std::vector<TPairResult>& pairs, std::vector<char> written = {}) {
+  TComparison comparison;
+  comparison.pairs = pairs;
+  TSavedReports saved;
+  saved.reportWritten = written.empty() ? std::vector<char>(pairs.size(), 1) : written;
+  saved.written = static_cast<int>(std::count(saved.reportWritten.begin(), saved.reportWritten.end(), 1));
+  return writeReadableResults(config, files, preProc, comparison, saved);
 }
 
 // A first document whose name needs quoting in CSV and escaping in HTML; Windows refuses quotes and
@@ -194,7 +206,7 @@ TEST_F(ReadableResults, WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides) {
   TPreProcDoc preProc;
   preProc.configure(context.environment->config);
   const std::vector<TPairResult> pairs = {{0, 1, 40, 30, 12, 2105}, {0, 2, 40, 12, 0, 0}, {1, 2, 30, 12, 0, 0}};
-  ASSERT_TRUE(writeReadableResults(context.environment->config, files, preProc, pairs));
+  ASSERT_TRUE(writeResults(context.environment->config, files, preProc, pairs));
   EXPECT_TRUE(context.entries().empty());
 
   const std::string csv = readAll(out + "/summary.csv");
@@ -235,15 +247,102 @@ TEST_F(ReadableResults, MissingFoldersWarnAndFailWithoutLosingTheOtherOutput) {
   TPreProcDoc preProc;
   preProc.configure(context.environment->config);
   const std::vector<TPairResult> pairs = {{0, 1, 20, 10, 0, 0}};
-  EXPECT_FALSE(writeReadableResults(context.environment->config, files, preProc, pairs));
+  EXPECT_FALSE(writeResults(context.environment->config, files, preProc, pairs));
   EXPECT_EQ(context.entries(), (std::vector<std::string>{"3 warning_summary_not_written " + temp.file("no/summary.csv")}));
   EXPECT_TRUE(std::filesystem::exists(temp.file("html/index.html")));
 
   RunContext second({{"isToshowWarning", "1"}, {"htmlReport", temp.file("none").c_str()},
                      {"htmlMinSimilarity", "0"}});
-  EXPECT_FALSE(writeReadableResults(second.environment->config, files, preProc, pairs));
+  EXPECT_FALSE(writeResults(second.environment->config, files, preProc, pairs));
   ASSERT_EQ(second.entries().size(), 1u);
   EXPECT_EQ(second.entries()[0].rfind("3 warning_html_not_written " + temp.file("none"), 0), 0u);
 }
+
+// A pair whose report could not be written has no page, and the index says so rather than
+// counting it below the minimum; its page name is among the lost outputs, since a page of an
+// earlier run may stand there.
+TEST_F(ReadableResults, APairWithoutItsReportIsToldApartFromAFilteredOne) {
+  RunContext context({{"htmlReport", (out + "/html").c_str()}, {"summaryFile", (out + "/summary.csv").c_str()},
+                      {"file1", temp.file("b.txt").c_str()}, {"file2", temp.file("c.txt").c_str()},
+                      {"file3", temp.file(kOddName).c_str()}});
+  TFiles files;
+  ASSERT_EQ(files.addFiles(context.store), 3);
+  ASSERT_EQ(files.loadFiles(), 3);
+  TPreProcDoc preProc;
+  preProc.configure(context.environment->config);
+  TOutputFailures failures;
+  const TScopedOutputFailures recording(failures);
+  const std::vector<TPairResult> pairs = {{0, 1, 20, 10, 9, 5000}, {0, 2, 20, 10, 1, 100}, {1, 2, 10, 10, 0, 0}};
+  ASSERT_TRUE(writeResults(context.environment->config, files, preProc, pairs, {0, 1, 1}));
+  EXPECT_FALSE(std::filesystem::exists(out + "/html/pair-1-2.html"));
+  EXPECT_EQ(failures.paths(), (std::vector<std::string>{joinPath(out + "/html", "pair-1-2.html")}));
+  const std::string index = readAll(out + "/html/index.html");
+  EXPECT_NE(index.find("3 pairs. 2 pairs with a similarity below 0.0500 have no page. 1 pairs have no report"),
+            std::string::npos);
+  EXPECT_NE(index.find("<td>Not written</td>"), std::string::npos);
+  const std::string csv = readAll(out + "/summary.csv");
+  EXPECT_EQ(csv.find("0.5000"), std::string::npos);  // the summary lists reports written
+  EXPECT_NE(csv.find("0.0100"), std::string::npos);
+}
+
+// A right-to-left override in one name must not turn the other name around in the heading.
+TEST_F(ReadableResults, NamesInThePageHeadingAreIsolated) {
+  const std::string reversed = "\xE2\x80\xAE" "evil.txt";
+  temp.write(reversed, "one two three four five");
+  temp.write("plain.txt", "one two three four five");
+  RunContext context({{"htmlReport", (out + "/html").c_str()}, {"file1", temp.file(reversed).c_str()},
+                      {"file2", temp.file("plain.txt").c_str()}});
+  TFiles files;
+  ASSERT_EQ(files.addFiles(context.store), 2);
+  ASSERT_EQ(files.loadFiles(), 2);
+  TPreProcDoc preProc;
+  preProc.configure(context.environment->config);
+  ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 3, 3, 3, 10000}}));
+  const std::string page = readAll(out + "/html/pair-1-2.html");
+  const std::string first = htmlName(files.document(0)->givenPath());
+  const std::string second = htmlName(files.document(1)->givenPath());
+  EXPECT_NE(page.find("<h1><bdi>" + first + "</bdi> and <bdi>" + second + "</bdi></h1>"), std::string::npos);
+  EXPECT_NE(page.find("<h2><bdi>" + second + "</bdi></h2>"), std::string::npos);
+}
+
+// A page shows at most the first 2 MB of a document: cut after white space, and where there is
+// none, between two characters, so that a UTF-8 document still reads as UTF-8.
+TEST_F(ReadableResults, ALargeDocumentIsCutBetweenCharacters) {
+  std::string long1;
+  for (int i = 0; i < 800000; ++i) long1 += "\xC3\xA9";  // 1.6 MB, no blank
+  long1 = "x" + long1 + long1;                     // an odd offset: a cut at 2 MB splits a character
+  temp.write("long1.txt", long1);
+  temp.write("long2.txt", long1);
+  RunContext context({{"htmlReport", (out + "/html").c_str()}, {"file1", temp.file("long1.txt").c_str()},
+                      {"file2", temp.file("long2.txt").c_str()}});
+  TFiles files;
+  ASSERT_EQ(files.addFiles(context.store), 2);
+  ASSERT_EQ(files.loadFiles(), 2);
+  TPreProcDoc preProc;
+  preProc.configure(context.environment->config);
+  ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 1, 1, 1, 10000}}));
+  const std::string page = readAll(out + "/html/pair-1-2.html");
+  EXPECT_EQ(page.find("Not UTF-8"), std::string::npos);
+  EXPECT_NE(page.find("are shown and searched for shared passages"), std::string::npos);
+  EXPECT_TRUE(isValidUtf8(page));
+}
+
+#ifndef _WIN32
+// A document replaced by a FIFO after the run read it: the page says it could not be read again
+// instead of waiting for a writer.
+TEST_F(ReadableResults, ADocumentSwappedForAFifoIsNotWaitedOn) {
+  RunContext context({{"htmlReport", (out + "/html").c_str()}, {"file1", temp.file("b.txt").c_str()},
+                      {"file2", temp.file("c.txt").c_str()}});
+  TFiles files;
+  ASSERT_EQ(files.addFiles(context.store), 2);
+  ASSERT_EQ(files.loadFiles(), 2);
+  std::filesystem::remove(temp.file("c.txt"));
+  ASSERT_EQ(mkfifo(temp.file("c.txt").c_str(), 0600), 0);
+  TPreProcDoc preProc;
+  preProc.configure(context.environment->config);
+  ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 10, 10, 5, 3333}}));
+  EXPECT_NE(readAll(out + "/html/pair-1-2.html").find("could not be read again"), std::string::npos);
+}
+#endif
 
 }  // namespace

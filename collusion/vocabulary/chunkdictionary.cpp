@@ -33,13 +33,6 @@ uint32_t TChunkDictionary::numberOf(uint32_t shard, int32_t place) const {
   return number;
 }
 
-uint32_t TChunkDictionary::add(std::string_view chunk) {
-  const uint64_t hash = TVocabulary::hashOf(chunk);
-  const uint32_t shard = shardOf(hash);
-  const std::lock_guard<std::mutex> guard(locks[shard]);
-  return numberOf(shard, shards[shard].addHashed(chunk, hash));
-}
-
 void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const std::vector<uint64_t>& hashes,
                               std::vector<uint32_t>& numbers) {
   numbers.resize(chunks.size());

@@ -16,8 +16,6 @@
 // threads add their chunks side by side.
 class TChunkDictionary {
  public:
-  // The number of chunk, adding it when new; only before sortByBytes.
-  uint32_t add(std::string_view chunk);
   // Sets numbers[i] to the number of chunks[i], whose TVocabulary::hashOf is hashes[i], adding the
   // chunks that are new; only before sortByBytes. Safe on several threads at once.
   void addAll(const std::vector<std::string_view>& chunks, const std::vector<uint64_t>& hashes,

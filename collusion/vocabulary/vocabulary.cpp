@@ -1,11 +1,11 @@
-// Counting chunks and intersecting two vocabularies; average constant time per chunk.
+// Counting chunks; average constant time per chunk.
 #include "vocabulary/vocabulary.h"
 
 #include <new>
 
-#include "base/hash.h"
+#include "base/words.h"
 
-uint64_t TVocabulary::hashOf(std::string_view chunk) { return hash64(chunk); }
+uint64_t TVocabulary::hashOf(std::string_view chunk) { return chunkHash(chunk); }
 
 size_t TVocabulary::findSlot(std::string_view chunk, uint64_t hash) const {
   const size_t mask = slots.size() - 1;
@@ -59,17 +59,4 @@ void TVocabulary::clear() {
   std::string().swap(arena);
   std::vector<Entry>().swap(entries);
   std::vector<Slot>().swap(slots);
-}
-
-int32_t TVocabulary::intersect(const TVocabulary& other, TVocabulary& common) const {
-  common.clear();
-  int32_t shared = 0;
-  for (const Entry& entry : entries) {
-    const std::string_view chunk = chunkOf(entry);
-    if (other.occurrences(chunk) >= 1) {
-      ++shared;
-      common.addChunk(chunk);
-    }
-  }
-  return shared;
 }

@@ -24,7 +24,8 @@ class TVocabulary {
   void prefetch(uint64_t hash) const {
     if (!slots.empty()) __builtin_prefetch(&slots[static_cast<size_t>(tagOf(hash)) & (slots.size() - 1)]);
   }
-  // The hash the table keeps chunks by.
+  // The hash the table keeps chunks by: that of the chunk's words (chunkHash), which extraction
+  // has from its window already.
   static uint64_t hashOf(std::string_view chunk);
   // The chunk and count numbered number (0 .. chunkCount() - 1).
   std::string_view chunkAt(int32_t number) const { return chunkOf(entries[static_cast<size_t>(number)]); }
@@ -39,9 +40,6 @@ class TVocabulary {
   uint64_t probeCount() const { return probes; }
   bool hasChunks() const { return !entries.empty(); }
   void clear();
-  // Walks this vocabulary, looks each chunk up in other, and leaves exactly the shared chunks in
-  // common, each counted once; returns their number. Walk the smaller of the two.
-  int32_t intersect(const TVocabulary& other, TVocabulary& common) const;
   // Writes the vocabulary file; -1 for an empty path or a file that cannot be opened or fully
   // written, otherwise the number of records written.
   int32_t saveToFile(const std::string& path) const;

@@ -1,4 +1,4 @@
-// Counting chunks, intersecting vocabularies and the vocabulary file order.
+// Counting chunks, the study dictionary and the vocabulary file order.
 #include "vocabulary/vocabulary.h"
 
 #include <gtest/gtest.h>
@@ -28,30 +28,6 @@ TEST(Vocabulary, CountsDistinctChunksByteForByte) {
   EXPECT_EQ(vocabulary.occurrences("absent"), 0);
   vocabulary.clear();
   EXPECT_FALSE(vocabulary.hasChunks());
-}
-
-TEST(Vocabulary, IntersectCountsSharedChunksOnceFromEitherSide) {
-  TVocabulary left;
-  for (int i = 0; i < 3; ++i) left.addChunk("a b");
-  left.addChunk("b c");
-  left.addChunk("c d");
-  left.addChunk("c d");
-  TVocabulary right;
-  for (int i = 0; i < 7; ++i) right.addChunk("b c");
-  right.addChunk("x y");
-  TVocabulary common;
-  common.addChunk("stale");
-  EXPECT_EQ(left.intersect(right, common), 1);
-  EXPECT_EQ(common.chunkCount(), 1);
-  EXPECT_EQ(common.occurrences("b c"), 1);
-  EXPECT_EQ(right.intersect(left, common), 1);
-  EXPECT_EQ(common.occurrences("b c"), 1);
-  EXPECT_EQ(left.chunkCount(), 3);  // neither side changes
-  EXPECT_EQ(right.occurrences("b c"), 7);
-
-  const TVocabulary empty;
-  EXPECT_EQ(left.intersect(empty, common), 0);
-  EXPECT_FALSE(common.hasChunks());
 }
 
 namespace {
@@ -162,6 +138,16 @@ TEST(Vocabulary, ManyDistinctChunksNeedFewProbesEach) {
   EXPECT_LT(vocabulary.probeCount(), uint64_t(distinct) * 4);
 }
 
+namespace {
+
+uint32_t addOne(TChunkDictionary& dictionary, const std::string& chunk) {
+  std::vector<uint32_t> numbers;
+  dictionary.addAll({chunk}, {TVocabulary::hashOf(chunk)}, numbers);
+  return numbers.at(0);
+}
+
+}  // namespace
+
 // A pair's vocabulary file is written from chunk numbers: the dictionary's number order read
 // backwards must give exactly the bytes saveToFile writes for the same chunks counted once.
 TEST(ChunkDictionary, NumberOrderReversedIsTheVocabularyFileOrder) {
@@ -171,7 +157,7 @@ TEST(ChunkDictionary, NumberOrderReversedIsTheVocabularyFileOrder) {
   TVocabulary vocabulary;
   std::vector<uint32_t> first;
   for (const std::string& chunk : chunks) {
-    first.push_back(dictionary.add(chunk));
+    first.push_back(addOne(dictionary, chunk));
     vocabulary.addChunk(chunk);
   }
   const std::vector<uint32_t> renumbered = dictionary.sortByBytes();
@@ -204,7 +190,7 @@ TEST(ChunkDictionary, NumbersFollowUnsignedByteOrderOnAnyNumberOfThreads) {
     SCOPED_TRACE(threads);
     TChunkDictionary dictionary;
     std::vector<uint32_t> first;
-    for (const std::string& chunk : chunks) first.push_back(dictionary.add(chunk));
+    for (const std::string& chunk : chunks) first.push_back(addOne(dictionary, chunk));
     const std::vector<uint32_t> renumbered = dictionary.sortByBytes(threads);
     for (uint32_t id = 1; id < dictionary.size(); ++id) {
       ASSERT_LT(dictionary.chunk(id - 1), dictionary.chunk(id));
