@@ -1,6 +1,12 @@
 // Joining, naming and comparing paths.
 #include "base/paths.h"
 
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 std::string joinPath(const std::string& directory, const std::string& name) {
   std::string path;
   path.reserve(directory.size() + 1 + name.size());
@@ -23,14 +29,83 @@ std::string numberedPath(const std::string& path, int number) {
   return path.substr(0, dot) + "~" + std::to_string(number) + path.substr(dot);
 }
 
+std::u16string windowsNameForm(std::u16string_view path) {
+  std::u16string form;
+  form.reserve(path.size());
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(path.find_first_of(u"/\\", start), path.size());
+    std::u16string_view component = path.substr(start, end - start);
+    const size_t kept = component.find_last_not_of(u". ");
+    // "." and ".." mean what they say; only a name loses its trailing dots and blanks.
+    if (kept != std::u16string_view::npos) component = component.substr(0, kept + 1);
+    form += component;
+    if (end == path.size()) return form;
+    form += u'\\';
+    start = end + 1;
+  }
+}
+
+bool isWindowsDeviceName(std::string_view path) {
+  const size_t separator = path.find_last_of("/\\");
+  std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+  name = name.substr(0, name.find_first_of(".:"));
+  const size_t kept = name.find_last_not_of(' ');
+  name = kept == std::string_view::npos ? std::string_view() : name.substr(0, kept + 1);
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (upper == "NUL" || upper == "CON" || upper == "AUX" || upper == "PRN") return true;
+  return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
+#ifdef _WIN32
+std::wstring systemWideName(const std::string& path) {
+  if (path.empty()) return std::wstring();
+  // As the system converts a narrow name: no flags, so that a byte the code page lacks is mapped as
+  // the narrow calls map it rather than refused.
+  const int size = static_cast<int>(path.size());
+  const int chars = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
+  if (chars > 0) MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), chars);
+  return wide;
+}
+
+namespace {
+// UTF-8 of a UTF-16 text, for a key that is only compared and hashed.
+std::string utf8Of(const std::u16string& text) {
+  if (text.empty()) return std::string();
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int size = static_cast<int>(text.size());
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide, size, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+}  // namespace
+#endif
+
 std::string pathKey(const std::string& path) {
 #ifdef _WIN32
-  std::string key = path;
-  for (char& c : key) {
-    if (c == '/') c = '\\';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wide characters");
+  const std::wstring wide = systemWideName(path);
+  std::u16string form =
+      windowsNameForm(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+  if (!form.empty()) {
+    // The invariant upper case without linguistic rules maps one code unit to one, as the file
+    // system's own case table does: "é" and "É" are one name, in every language the user chose.
+    wchar_t* letters = reinterpret_cast<wchar_t*>(form.data());
+    const int size = static_cast<int>(form.size());
+    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, letters, size, letters, size) != size) {
+      // Not expected; ASCII at least is then still compared without case.
+      for (char16_t& c : form) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+      }
+    }
   }
-  return key;
+  return utf8Of(form);
 #else
   return path;
 #endif

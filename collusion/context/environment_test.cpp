@@ -40,12 +40,24 @@ TEST(RunOutputs, ALaterOutputOfAUsedNameGetsTheNextFreeNumber) {
 
 TEST(RunOutputs, NamesTheFileSystemTakesForOneAreOne) {
   RunContext context({});
-  EXPECT_EQ(claimOutput("out/Essay.voc"), "out/Essay.voc");
+  struct Case { const char* asked; const char* given; };
 #ifdef _WIN32
-  EXPECT_EQ(claimOutput("OUT\\essay.VOC"), "OUT\\essay~2.VOC");
+  // Case, either separator, and the dots and blanks that end a name are lost on the way to the disk.
+  const Case cases[] = {
+      {"out/Essay.voc", "out/Essay.voc"}, {"OUT\\essay.VOC", "OUT\\essay~2.VOC"},
+      {"out/b", "out/b"},                 {"out/b.", "out/b~2."},
+      {"out/b ", "out/b ~3"},             {"out./B~2", "out./B~2~2"},
+  };
 #else
-  EXPECT_EQ(claimOutput("out/essay.voc"), "out/essay.voc");
+  const Case cases[] = {
+      {"out/Essay.voc", "out/Essay.voc"}, {"out/essay.voc", "out/essay.voc"},
+      {"out/b", "out/b"},                 {"out/b.", "out/b."},
+  };
 #endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(claimOutput(c.asked), c.given);
+  }
   EXPECT_TRUE(context.entries().empty());  // renamed quietly when warnings are off
 }
 

@@ -17,7 +17,7 @@ class TRunOutputs {
   // The path to write: the one asked for when this run has not used it, otherwise the first free
   // of name~2.ext, name~3.ext, ... (the number before the last extension of the file name).
   // Reserves the returned path. renamed tells whether it differs from the one asked for.
-  std::string claim(const std::string& path, bool& renamed);
+  [[nodiscard]] std::string claim(const std::string& path, bool& renamed);
 
   // The outputs that could not be written; the run records its writers' failures here while
   // it holds a TScopedOutputFailures on it.
