@@ -1,13 +1,18 @@
 // The real output calls, the failing double and the failure record.
 #include "base/fileio.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include "base/paths.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -27,7 +32,75 @@ std::FILE* unbuffered(std::FILE* file) {
 }
 }  // namespace
 
-std::FILE* TOutputFileSystem::open(const std::string& path) { return unbuffered(std::fopen(path.c_str(), "wb")); }
+#ifdef _WIN32
+// Every call takes the name in the same wide form, so that a file one of them could create the
+// others can rename and remove: the narrow calls refuse long names that fopen accepts under Wine.
+std::FILE* TOutputFileSystem::createNew(const std::string& path, bool& exists) {
+  exists = false;
+  const int descriptor = ::_wopen(systemWideName(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                                  _S_IREAD | _S_IWRITE);
+  if (descriptor < 0) {
+    exists = errno == EEXIST;
+    return nullptr;
+  }
+  std::FILE* file = unbuffered(::_fdopen(descriptor, "wb"));
+  if (file == nullptr) ::_close(descriptor);
+  return file;
+}
+
+std::FILE* TOutputFileSystem::openDevice(const std::string& path) {
+  std::FILE* file = unbuffered(::_wfopen(systemWideName(path).c_str(), L"wb"));
+  if (file == nullptr) return nullptr;
+  // A pipe waits for its reader.
+  if (GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)))) == FILE_TYPE_PIPE) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
+  // The C library's rename refuses to replace an existing file here.
+  return MoveFileExW(systemWideName(from).c_str(), systemWideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool TOutputFileSystem::remove(const std::string& path) { return DeleteFileW(systemWideName(path).c_str()) != 0; }
+#else
+std::FILE* TOutputFileSystem::createNew(const std::string& path, bool& exists) {
+  exists = false;
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    exists = errno == EEXIST;
+    return nullptr;
+  }
+  std::FILE* file = unbuffered(::fdopen(descriptor, "wb"));
+  if (file == nullptr) ::close(descriptor);
+  return file;
+}
+
+std::FILE* TOutputFileSystem::openDevice(const std::string& path) {
+  // Without O_NONBLOCK a FIFO would wait here for a reader; with it, one without a reader fails and
+  // one with a reader is refused below.
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (::fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode) || flags < 0 ||
+      ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  std::FILE* file = unbuffered(::fdopen(descriptor, "wb"));
+  if (file == nullptr) ::close(descriptor);
+  return file;
+}
+
+bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool TOutputFileSystem::remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
+#endif
 
 bool TOutputFileSystem::write(std::FILE* file, const char* data, size_t size) {
   return std::fwrite(data, 1, size, file) == size;
@@ -36,17 +109,6 @@ bool TOutputFileSystem::write(std::FILE* file, const char* data, size_t size) {
 bool TOutputFileSystem::flush(std::FILE* file) { return std::fflush(file) == 0 && !std::ferror(file); }
 
 bool TOutputFileSystem::close(std::FILE* file) { return std::fclose(file) == 0; }
-
-bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  // The C library's rename refuses to replace an existing file here.
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
-
-bool TOutputFileSystem::remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 #if defined(__linux__) && defined(O_TMPFILE)
 namespace {
@@ -108,8 +170,13 @@ bool TFailingFileSystem::fails() {
   return true;
 }
 
-std::FILE* TFailingFileSystem::open(const std::string& path) {
-  return fails() ? nullptr : TOutputFileSystem::open(path);
+std::FILE* TFailingFileSystem::createNew(const std::string& path, bool& exists) {
+  exists = false;
+  return fails() ? nullptr : TOutputFileSystem::createNew(path, exists);
+}
+
+std::FILE* TFailingFileSystem::openDevice(const std::string& path) {
+  return fails() ? nullptr : TOutputFileSystem::openDevice(path);
 }
 
 bool TFailingFileSystem::write(std::FILE* file, const char* data, size_t size) {
@@ -131,7 +198,8 @@ bool TFailingFileSystem::rename(const std::string& from, const std::string& to) 
 bool TFailingFileSystem::remove(const std::string& path) { return !fails() && TOutputFileSystem::remove(path); }
 
 std::FILE* TFailingFileSystem::openUnnamed(const std::string& folder, bool& unsupported) {
-  unsupported = false;
+  unsupported = !unnamedFiles;
+  if (unsupported) return nullptr;  // not a call to the system
   return fails() ? nullptr : TOutputFileSystem::openUnnamed(folder, unsupported);
 }
 

@@ -13,24 +13,28 @@
 class TOutputFileSystem {
  public:
   virtual ~TOutputFileSystem() = default;
-  // Creates or truncates path for binary writing; none when it cannot.
-  virtual std::FILE* open(const std::string& path);
+  // Creates path for binary writing only when no file of that name exists (so that two writers
+  // never share one temporary); none when it cannot, with exists set when the name was taken.
+  [[nodiscard]] virtual std::FILE* createNew(const std::string& path, bool& exists);
+  // Opens the character device at path (/dev/null, NUL) for writing as it is; none for anything
+  // else. Never creates a file and never waits: a FIFO is refused, not opened for a reader.
+  [[nodiscard]] virtual std::FILE* openDevice(const std::string& path);
   // True when every byte was handed to the stream.
-  virtual bool write(std::FILE* file, const char* data, size_t size);
-  virtual bool flush(std::FILE* file);
+  [[nodiscard]] virtual bool write(std::FILE* file, const char* data, size_t size);
+  [[nodiscard]] virtual bool flush(std::FILE* file);
   // Always releases the stream; false when the system reported an error.
-  virtual bool close(std::FILE* file);
+  [[nodiscard]] virtual bool close(std::FILE* file);
   // Puts from in place of to, replacing an existing file of that name.
-  virtual bool rename(const std::string& from, const std::string& to);
-  virtual bool remove(const std::string& path);
+  [[nodiscard]] virtual bool rename(const std::string& from, const std::string& to);
+  [[nodiscard]] virtual bool remove(const std::string& path);
 
   // A file in folder ("" the current one) that has no name until link() gives it one, so that a
   // run killed while writing leaves nothing behind. None with unsupported set where the system or
   // the folder's file system has no such files; none otherwise when it cannot be created.
-  virtual std::FILE* openUnnamed(const std::string& folder, bool& unsupported);
+  [[nodiscard]] virtual std::FILE* openUnnamed(const std::string& folder, bool& unsupported);
   enum class TLinkResult { linked, exists, failed };
   // Gives a file from openUnnamed the name path; exists when that name is taken.
-  virtual TLinkResult link(std::FILE* file, const std::string& path);
+  [[nodiscard]] virtual TLinkResult link(std::FILE* file, const std::string& path);
 };
 
 // The seam in use: the real system unless a test installed another.
@@ -49,26 +53,29 @@ class TScopedOutputFileSystem {
 };
 
 // The test double: counts every call and makes call number failAt (1-based; 0 never) fail.
+// Without unnamedFiles it has none, as Windows, so that writers go through named temporaries.
 class TFailingFileSystem : public TOutputFileSystem {
  public:
-  explicit TFailingFileSystem(long failAt = 0) : failAt(failAt) {}
+  explicit TFailingFileSystem(long failAt = 0, bool unnamedFiles = true) : failAt(failAt), unnamedFiles(unnamedFiles) {}
   long calls() const { return count.load(); }
   bool failed() const { return failedOnce.load(); }
 
-  std::FILE* open(const std::string& path) override;
-  bool write(std::FILE* file, const char* data, size_t size) override;
-  bool flush(std::FILE* file) override;
-  bool close(std::FILE* file) override;
-  bool rename(const std::string& from, const std::string& to) override;
-  bool remove(const std::string& path) override;
-  std::FILE* openUnnamed(const std::string& folder, bool& unsupported) override;
-  TLinkResult link(std::FILE* file, const std::string& path) override;
+  [[nodiscard]] std::FILE* createNew(const std::string& path, bool& exists) override;
+  [[nodiscard]] std::FILE* openDevice(const std::string& path) override;
+  [[nodiscard]] bool write(std::FILE* file, const char* data, size_t size) override;
+  [[nodiscard]] bool flush(std::FILE* file) override;
+  [[nodiscard]] bool close(std::FILE* file) override;
+  [[nodiscard]] bool rename(const std::string& from, const std::string& to) override;
+  [[nodiscard]] bool remove(const std::string& path) override;
+  [[nodiscard]] std::FILE* openUnnamed(const std::string& folder, bool& unsupported) override;
+  [[nodiscard]] TLinkResult link(std::FILE* file, const std::string& path) override;
 
  private:
   // True when this call is the one to fail.
   bool fails();
 
   const long failAt;
+  const bool unnamedFiles;
   std::atomic<long> count{0};
   std::atomic<bool> failedOnce{false};
 };

@@ -8,9 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <vector>
 
 #include "base/fileio.h"
+#include "base/paths.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -227,21 +230,32 @@ std::string temporaryPathFor(const std::string& path) {
   return folderOf(path) + "~tx" + std::to_string(processNumber()) + "-" + std::to_string(++temporaryNumber) + ".tmp";
 }
 
-enum class TTarget { absent, regular, folder, device };
+// What a final name holds, as far as writing it goes.
+enum class TTarget { absent, regular, folder, device, other };
 
 TTarget targetKind(const std::string& path) {
+#ifdef _WIN32
+  // The system takes these names for its devices in any folder, and stat does not tell.
+  if (isWindowsDeviceName(path)) return TTarget::device;
+#endif
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return TTarget::absent;
   if (S_ISREG(status.st_mode)) return TTarget::regular;
   if (S_ISDIR(status.st_mode)) return TTarget::folder;
-  return TTarget::device;
+  if (S_ISCHR(status.st_mode)) return TTarget::device;
+  // A FIFO would keep the run waiting for a reader; a socket or block device is no output either.
+  return TTarget::other;
 }
+
+// How many taken temporary names a writer passes over before it gives up: far more than killed
+// runs leave, and still an end where a file system says every name is taken.
+constexpr int kTemporaryAttempts = 1000;
 
 // Sends what an unnamed file holds to the device at path.
 bool copyToDevice(std::FILE* file, const std::string& path) {
   TOutputFileSystem& system = outputFileSystem();
   if (std::fseek(file, 0, SEEK_SET) != 0) return false;
-  std::FILE* device = system.open(path);
+  std::FILE* device = system.openDevice(path);
   if (device == nullptr) return false;
   std::vector<char> piece(1 << 16);
   bool copied = true;
@@ -255,16 +269,68 @@ bool copyToDevice(std::FILE* file, const std::string& path) {
 }  // namespace
 
 TTextWriter::~TTextWriter() {
-  if (file != nullptr) close();
+  if (file == nullptr) return;
+  // A destructor may not throw, and recording needs memory that may be what ran out.
+  try {
+    if (std::uncaught_exceptions() <= exceptionsAtOpen) recordOutputFailure(path);
+  } catch (...) {
+  }
+  try {
+    discard();
+  } catch (...) {
+  }
+}
+
+void TTextWriter::discard() {
+  if (file == nullptr) return;
+  // Nothing was named yet: an unnamed file goes with its stream, a temporary is removed.
+  static_cast<void>(outputFileSystem().close(file));
+  file = nullptr;
+  std::string().swap(buffer);
+  removeTemporary();
+}
+
+void TTextWriter::removeTemporary() {
+  if (temporaryPath.empty()) return;
+  std::string left;
+  left.swap(temporaryPath);
+  // Left behind, it would stay in the user's folder unnoticed: the run names it instead.
+  if (!outputFileSystem().remove(left)) recordOutputFailure(left);
+}
+
+bool TTextWriter::openTemporary() {
+  bool exists = true;
+  for (int attempt = 0; exists && attempt < kTemporaryAttempts; ++attempt) {
+    temporaryPath = temporaryPathFor(path);
+    file = outputFileSystem().createNew(temporaryPath, exists);
+    if (file != nullptr) return true;
+  }
+  temporaryPath.clear();
+  return false;
+}
+
+bool TTextWriter::linkUnderTemporaryName() {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    temporaryPath = temporaryPathFor(path);
+    const TOutputFileSystem::TLinkResult result = outputFileSystem().link(file, temporaryPath);
+    if (result == TOutputFileSystem::TLinkResult::linked) return true;
+    if (result != TOutputFileSystem::TLinkResult::exists) break;
+  }
+  temporaryPath.clear();
+  return false;
 }
 
 bool TTextWriter::open(const std::string& newPath) {
-  if (file != nullptr) close();
+  if (file != nullptr) {
+    recordOutputFailure(path);
+    discard();
+  }
   failed = false;
   path = newPath;
   temporaryPath.clear();
   unnamed = false;
   buffer.clear();
+  exceptionsAtOpen = std::uncaught_exceptions();
   if (path.empty()) return false;
   // Best written as an unnamed file that gets its name once complete: one directory change instead
   // of a temporary name and a rename, nothing left behind by a kill, and what the name already
@@ -277,14 +343,19 @@ bool TTextWriter::open(const std::string& newPath) {
     recordOutputFailure(path);
     return false;
   }
-  const TTarget target = targetKind(path);
-  if (target == TTarget::folder) {
-    recordOutputFailure(path);
-    return false;
+  switch (targetKind(path)) {
+    case TTarget::absent:
+    case TTarget::regular:
+      openTemporary();
+      break;
+    case TTarget::device:
+      // Renaming onto a device such as /dev/null would replace it: written as it is.
+      file = outputFileSystem().openDevice(path);
+      break;
+    case TTarget::folder:
+    case TTarget::other:
+      break;
   }
-  // A device such as /dev/null is written as it is; renaming onto it would replace the device.
-  if (target != TTarget::device) temporaryPath = temporaryPathFor(path);
-  file = outputFileSystem().open(temporaryPath.empty() ? path : temporaryPath);
   if (file != nullptr) return true;
   recordOutputFailure(path);
   return false;
@@ -336,23 +407,22 @@ bool TTextWriter::close() {
   if (!failed && !system.flush(file)) failed = true;
   bool linked = false;
   if (unnamed && !failed) {
-    TOutputFileSystem::TLinkResult result = system.link(file, path);
+    const TOutputFileSystem::TLinkResult result = system.link(file, path);
     if (result == TOutputFileSystem::TLinkResult::exists) {
       switch (targetKind(path)) {
-        case TTarget::folder:
-          failed = true;
+        case TTarget::absent:
+        case TTarget::regular:
+          // An earlier file, or another writer's: replaced whole, as a named temporary would.
+          failed = !linkUnderTemporaryName();
           break;
         case TTarget::device:
           // Renaming onto a device such as /dev/null would replace it: write it the bytes instead.
           failed = !copyToDevice(file, path);
           break;
-        default:
-          // An earlier file, or another writer's: replaced whole, as a named temporary would.
-          temporaryPath = temporaryPathFor(path);
-          if (system.link(file, temporaryPath) != TOutputFileSystem::TLinkResult::linked) {
-            temporaryPath.clear();
-            failed = true;
-          }
+        case TTarget::folder:
+        case TTarget::other:
+          failed = true;
+          break;
       }
     } else {
       linked = result == TOutputFileSystem::TLinkResult::linked;
@@ -361,13 +431,15 @@ bool TTextWriter::close() {
   }
   if (!system.close(file)) failed = true;
   file = nullptr;
-  // Named before a close that then failed: the file under its final name may not be whole.
-  if (failed && linked) system.remove(path);
+  // Named before a close that then failed: the file under its final name may not be whole. Its
+  // loss is recorded below whether or not the removal succeeds.
+  if (failed && linked) static_cast<void>(system.remove(path));
   std::string().swap(buffer);
   if (!failed && !temporaryPath.empty() && !system.rename(temporaryPath, path)) failed = true;
   if (failed) {
-    if (!temporaryPath.empty()) system.remove(temporaryPath);
     recordOutputFailure(path);
+    removeTemporary();
   }
+  temporaryPath.clear();
   return !failed;
 }

@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #endif
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "base/fileio.h"
@@ -187,10 +193,12 @@ std::vector<std::string> namesIn(const std::string& folder) {
 }  // namespace
 
 TEST(TextWriter, TheFinalNameHoldsTheEarlierFileOrTheWholeNewOneNeverAPart) {
-  // Failing each call of the writer in turn, over an earlier file and under a new name: the final
-  // name holds the earlier file (or nothing) or the whole new one, and no temporary file stays.
-  for (const bool earlier : {true, false}) {
+  // Failing each call of the writer in turn, over an earlier file and under a new name, with and
+  // without unnamed files: the final name holds the earlier file (or nothing) or the whole new
+  // one, and no temporary file stays.
+  for (const auto& [earlier, unnamedFiles] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
     SCOPED_TRACE(earlier ? "over an earlier file" : "a new name");
+    SCOPED_TRACE(unnamedFiles ? "unnamed files" : "named temporaries");
     TempDir dir;
     const std::string path = dir.file("out.voc");
     const std::string big(300000, 'y');
@@ -201,7 +209,7 @@ TEST(TextWriter, TheFinalNameHoldsTheEarlierFileOrTheWholeNewOneNeverAPart) {
     long calls = 0;
     {
       prepare();
-      TFailingFileSystem counting;
+      TFailingFileSystem counting(0, unnamedFiles);
       TScopedOutputFileSystem installed(counting);
       TTextWriter writer;
       ASSERT_TRUE(writer.open(path));
@@ -214,7 +222,7 @@ TEST(TextWriter, TheFinalNameHoldsTheEarlierFileOrTheWholeNewOneNeverAPart) {
     for (long n = 1; n <= calls + 1; ++n) {
       SCOPED_TRACE(n);
       prepare();
-      TFailingFileSystem failing(n);
+      TFailingFileSystem failing(n, unnamedFiles);
       TScopedOutputFileSystem installed(failing);
       TOutputFailures failures;
       TScopedOutputFailures recording(failures);
@@ -233,7 +241,243 @@ TEST(TextWriter, TheFinalNameHoldsTheEarlierFileOrTheWholeNewOneNeverAPart) {
   }
 }
 
+namespace {
+
+// The system's calls with the names given to new and linked files kept, renames and removals made
+// to fail when asked; without unnamedFiles it has none, as Windows.
+class TWatchedFileSystem : public TOutputFileSystem {
+ public:
+  explicit TWatchedFileSystem(bool unnamedFiles) : unnamedFiles(unnamedFiles) {}
+
+  std::FILE* createNew(const std::string& path, bool& exists) override {
+    named.push_back(path);
+    return TOutputFileSystem::createNew(path, exists);
+  }
+  std::FILE* openUnnamed(const std::string& folder, bool& unsupported) override {
+    unsupported = !unnamedFiles;
+    return unsupported ? nullptr : TOutputFileSystem::openUnnamed(folder, unsupported);
+  }
+  TLinkResult link(std::FILE* file, const std::string& path) override {
+    named.push_back(path);
+    return TOutputFileSystem::link(file, path);
+  }
+  bool rename(const std::string& from, const std::string& to) override {
+    return !failRename && TOutputFileSystem::rename(from, to);
+  }
+  bool remove(const std::string& path) override { return !failRemove && TOutputFileSystem::remove(path); }
+
+  // The temporary names tried, in order.
+  std::vector<std::string> temporaries() const {
+    std::vector<std::string> found;
+    for (const std::string& path : named) {
+      if (std::filesystem::path(path).filename().string().rfind("~tx", 0) == 0) found.push_back(path);
+    }
+    return found;
+  }
+
+  bool failRename = false;
+  bool failRemove = false;
+
+ private:
+  const bool unnamedFiles;
+  std::vector<std::string> named;
+};
+
+// What building a page does when memory runs out.
+void runOutOfMemory() { throw std::bad_alloc(); }
+
+}  // namespace
+
+TEST(TextWriter, AWriterLeftByAnExceptionLeavesTheNameAsItWas) {
+  for (const auto& [earlier, unnamedFiles] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+    SCOPED_TRACE(earlier ? "over an earlier file" : "a new name");
+    SCOPED_TRACE(unnamedFiles ? "unnamed files" : "named temporaries");
+    TempDir dir;
+    const std::string path = dir.file("page.html");
+    if (earlier) dir.write("page.html", "earlier");
+    TWatchedFileSystem system(unnamedFiles);
+    TScopedOutputFileSystem installed(system);
+    TOutputFailures failures;
+    TScopedOutputFailures recording(failures);
+    try {
+      TTextWriter writer;
+      ASSERT_TRUE(writer.open(path));
+      writer.write(std::string(300000, 'x') + "\n");  // more than the writer keeps: bytes reach the file
+      runOutOfMemory();
+      writer.write("end\n");
+      EXPECT_TRUE(writer.close()) << "not reached";
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(namesIn(dir.str()), earlier ? std::vector<std::string>{"page.html"} : std::vector<std::string>{});
+    if (earlier) {
+      EXPECT_EQ(readBytes(path), "earlier");
+    }
+    EXPECT_TRUE(failures.empty());  // the exception is what the run reports
+  }
+}
+
+TEST(TextWriter, AWriterDroppedWithoutCloseIsALostOutputUnlessDiscarded) {
+  TempDir dir;
+  const std::string path = dir.write("out.voc", "earlier");
+  TOutputFailures failures;
+  TScopedOutputFailures recording(failures);
+  {
+    TTextWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    writer.write("dropped\n");
+  }
+  EXPECT_EQ(failures.paths(), std::vector<std::string>{path});
+  {
+    TTextWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    writer.write("discarded\n");
+    writer.discard();
+    EXPECT_FALSE(writer.close());  // nothing left to close
+  }
+  EXPECT_EQ(failures.paths(), std::vector<std::string>{path});
+  EXPECT_EQ(readBytes(path), "earlier");
+  EXPECT_EQ(namesIn(dir.str()), std::vector<std::string>{"out.voc"});
+}
+
+TEST(TextWriter, ATemporaryNameLeftByAKilledRunIsPassedOver) {
+  // A run killed while renaming leaves ~tx<pid>-<n>.tmp; a later run with the same process id
+  // (containers, CI) counts through the same names.
+  for (const bool unnamedFiles : {true, false}) {
+    SCOPED_TRACE(unnamedFiles ? "unnamed files" : "named temporaries");
+    TempDir dir;
+    const std::string path = dir.write("out.voc", "earlier");
+    TWatchedFileSystem system(unnamedFiles);
+    TScopedOutputFileSystem installed(system);
+    {
+      TTextWriter writer;
+      ASSERT_TRUE(writer.open(path));
+      writer.write("first\n");
+      ASSERT_TRUE(writer.close());
+    }
+    ASSERT_EQ(system.temporaries().size(), 1u);
+    // This process's next writer would try the next numbers: take them as a killed run would.
+    const std::string used = std::filesystem::path(system.temporaries()[0]).filename().string();
+    const size_t dash = used.rfind('-');
+    const long number = std::stol(used.substr(dash + 1));
+    std::vector<std::string> want = {"out.voc"};
+    for (long stale = number + 1; stale <= number + 2; ++stale) {
+      want.push_back(used.substr(0, dash + 1) + std::to_string(stale) + ".tmp");
+      dir.write(want.back(), "stale");
+    }
+    std::sort(want.begin(), want.end());
+    TOutputFailures failures;
+    TScopedOutputFailures recording(failures);
+    {
+      TTextWriter writer;
+      ASSERT_TRUE(writer.open(path));
+      writer.write("second\n");
+      EXPECT_TRUE(writer.close());
+    }
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(system.temporaries().size(), 4u);
+    EXPECT_EQ(readBytes(path), "second\r\n");
+    EXPECT_EQ(namesIn(dir.str()), want);
+    for (const std::string& name : want) {
+      if (name != "out.voc") {
+        EXPECT_EQ(readBytes(dir.file(name)), "stale");
+      }
+    }
+  }
+}
+
+TEST(TextWriter, AFailedRenameRemovesTheTemporaryOrNamesIt) {
+  for (const auto& [unnamedFiles, removable] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+    SCOPED_TRACE(unnamedFiles ? "unnamed files" : "named temporaries");
+    SCOPED_TRACE(removable ? "removable" : "not removable");
+    TempDir dir;
+    const std::string path = dir.write("out.voc", "earlier");
+    TWatchedFileSystem system(unnamedFiles);
+    system.failRename = true;
+    system.failRemove = !removable;
+    TScopedOutputFileSystem installed(system);
+    TOutputFailures failures;
+    TScopedOutputFailures recording(failures);
+    {
+      TTextWriter writer;
+      ASSERT_TRUE(writer.open(path));
+      writer.write("new\n");
+      EXPECT_FALSE(writer.close());
+    }
+    ASSERT_EQ(system.temporaries().size(), 1u);
+    const std::string temporary = system.temporaries()[0];
+    EXPECT_EQ(readBytes(path), "earlier");
+    if (removable) {
+      EXPECT_EQ(failures.paths(), std::vector<std::string>{path});
+      EXPECT_EQ(namesIn(dir.str()), std::vector<std::string>{"out.voc"});
+    } else {
+      // Left behind, but named by the run rather than passed over in silence.
+      EXPECT_EQ(failures.paths(), (std::vector<std::string>{path, temporary}));
+      EXPECT_TRUE(pathExists(temporary));
+    }
+  }
+}
+
+#ifdef _WIN32
+TEST(TextWriter, WindowsDeviceNamesAreWrittenInPlace) {
+  TempDir dir;
+  for (const std::string& path : {std::string("NUL"), std::string("nul.txt"), dir.file("Nul.csv"), dir.file("NUL")}) {
+    SCOPED_TRACE(path);
+    TTextWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    writer.write(std::string(100000, 'x') + "\n");
+    EXPECT_TRUE(writer.close());
+  }
+  EXPECT_TRUE(namesIn(dir.str()).empty());
+}
+#endif
+
 #ifndef _WIN32
+TEST(TextWriter, AFifoOrSocketUnderTheNameIsRefusedNeverOpened) {
+  for (const bool unnamedFiles : {true, false}) {
+    SCOPED_TRACE(unnamedFiles ? "unnamed files" : "named temporaries");
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.voc");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // With a reader, a writer that opened the FIFO would not wait but leave its bytes there.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string link = dir.file("link.voc");
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    const std::string socketPath = dir.file("socket.voc");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    TWatchedFileSystem system(unnamedFiles);
+    TScopedOutputFileSystem installed(system);
+    TOutputFailures failures;
+    TScopedOutputFailures recording(failures);
+    for (const std::string& path : {fifo, link, socketPath}) {
+      SCOPED_TRACE(path);
+      TTextWriter writer;
+      if (writer.open(path)) {
+        writer.write("x\n");
+        EXPECT_FALSE(writer.close());
+      }
+    }
+    EXPECT_EQ(failures.paths(), (std::vector<std::string>{fifo, link, socketPath}));
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);  // no writer ever had it open
+    ::close(reader);
+    ::close(socket);
+    struct stat status {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(namesIn(dir.str()), (std::vector<std::string>{"fifo.voc", "link.voc", "socket.voc"}));
+  }
+}
+
 TEST(TextWriter, ADeviceUnderTheNameIsWrittenToNeverReplaced) {
   // A node of our own like /dev/null, so that a writer that renamed onto it would harm nothing.
   TempDir dir;
