@@ -107,7 +107,8 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
   const TPostings postings(set);
 
   const int firsts = collusionMode == 2 ? 1 : collusionMode == 3 ? count - 1 : 0;
-  const TThreadPool pool(threadCount);
+  // No more workers, and so no more per-worker counts, than first documents.
+  const TThreadPool pool(threadCount, static_cast<size_t>(std::max(firsts, 0)));
   // Per thread, the shared chunks of the current first document with every other one.
   std::vector<std::vector<int32_t>> shared(static_cast<size_t>(pool.size()));
   std::vector<std::vector<TPairResult>> results(firsts > 0 ? static_cast<size_t>(firsts) : 0);

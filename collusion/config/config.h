@@ -39,7 +39,8 @@ struct TConfig {
   std::string dirVocabularies;
   std::string dirReports;
 
-  // Settings added since; a configuration without them runs exactly as before.
+  // Optional settings: their defaults write exactly the files the settings above describe, which
+  // callers parse.
   int threads = 0;               // "threads": worker threads, 0 all the hardware has, 1 the calling thread,
                                  // at most kMaxPoolThreads
   int32_t minSimilarity = 0;     // "minSimilarity": pairs below it (in ten-thousandths) get no files

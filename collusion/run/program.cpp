@@ -74,7 +74,8 @@ int runCollusion(const std::vector<std::string>& arguments) {
     printErrorLine(kUsage);
     return 1;
   }
-  // Only a lone option is one: "--help x" stays a configuration path, as it always was.
+  // Only a lone option is one: several arguments are joined into a path, and a configuration may be
+  // called "--help x".
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     printHelp();
     return 0;
