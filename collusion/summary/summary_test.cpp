@@ -189,8 +189,17 @@ class ReadableResults : public testing::Test {
     temp.write("c.txt", "Caf\xE9 notes: nothing in common with the others at all, only a few \xE9 words.\r");
   }
 
+  // The configuration's documents, all count of them loaded, and the preprocessing it sets.
+  void load(RunContext& context, int count) {
+    ASSERT_EQ(files.addFiles(context.store), count);
+    ASSERT_EQ(files.loadFiles(), count);
+    preProc.configure(context.environment->config);
+  }
+
   std::string out;
   TempDir temp;
+  TFiles files;
+  TPreProcDoc preProc;
 };
 
 TEST_F(ReadableResults, WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides) {
@@ -200,11 +209,7 @@ TEST_F(ReadableResults, WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides) {
                       {"summaryFile", (out + "/summary.csv").c_str()}, {"htmlReport", (out + "/html").c_str()},
                       {"file1", temp.file(kOddName).c_str()}, {"file2", temp.file("b.txt").c_str()},
                       {"file3", temp.file("c.txt").c_str()}});
-  TFiles files;
-  ASSERT_EQ(files.addFiles(context.store), 3);
-  ASSERT_EQ(files.loadFiles(), 3);
-  TPreProcDoc preProc;
-  preProc.configure(context.environment->config);
+  ASSERT_NO_FATAL_FAILURE(load(context, 3));
   const std::vector<TPairResult> pairs = {{0, 1, 40, 30, 12, 2105}, {0, 2, 40, 12, 0, 0}, {1, 2, 30, 12, 0, 0}};
   ASSERT_TRUE(writeResults(context.environment->config, files, preProc, pairs));
   EXPECT_TRUE(context.entries().empty());
@@ -241,11 +246,7 @@ TEST_F(ReadableResults, MissingFoldersWarnAndFailWithoutLosingTheOtherOutput) {
                       {"htmlReport", temp.file("html").c_str()}, {"file1", temp.file("b.txt").c_str()},
                       {"file2", temp.file("c.txt").c_str()}});
   std::filesystem::create_directories(temp.file("html"));
-  TFiles files;
-  ASSERT_EQ(files.addFiles(context.store), 2);
-  ASSERT_EQ(files.loadFiles(), 2);
-  TPreProcDoc preProc;
-  preProc.configure(context.environment->config);
+  ASSERT_NO_FATAL_FAILURE(load(context, 2));
   const std::vector<TPairResult> pairs = {{0, 1, 20, 10, 0, 0}};
   EXPECT_FALSE(writeResults(context.environment->config, files, preProc, pairs));
   EXPECT_EQ(context.entries(), (std::vector<std::string>{"3 warning_summary_not_written " + temp.file("no/summary.csv")}));
@@ -265,11 +266,7 @@ TEST_F(ReadableResults, APairWithoutItsReportIsToldApartFromAFilteredOne) {
   RunContext context({{"htmlReport", (out + "/html").c_str()}, {"summaryFile", (out + "/summary.csv").c_str()},
                       {"file1", temp.file("b.txt").c_str()}, {"file2", temp.file("c.txt").c_str()},
                       {"file3", temp.file(kOddName).c_str()}});
-  TFiles files;
-  ASSERT_EQ(files.addFiles(context.store), 3);
-  ASSERT_EQ(files.loadFiles(), 3);
-  TPreProcDoc preProc;
-  preProc.configure(context.environment->config);
+  ASSERT_NO_FATAL_FAILURE(load(context, 3));
   TOutputFailures failures;
   const TScopedOutputFailures recording(failures);
   const std::vector<TPairResult> pairs = {{0, 1, 20, 10, 9, 5000}, {0, 2, 20, 10, 1, 100}, {1, 2, 10, 10, 0, 0}};
@@ -292,11 +289,7 @@ TEST_F(ReadableResults, NamesInThePageHeadingAreIsolated) {
   temp.write("plain.txt", "one two three four five");
   RunContext context({{"htmlReport", (out + "/html").c_str()}, {"file1", temp.file(reversed).c_str()},
                       {"file2", temp.file("plain.txt").c_str()}});
-  TFiles files;
-  ASSERT_EQ(files.addFiles(context.store), 2);
-  ASSERT_EQ(files.loadFiles(), 2);
-  TPreProcDoc preProc;
-  preProc.configure(context.environment->config);
+  ASSERT_NO_FATAL_FAILURE(load(context, 2));
   ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 3, 3, 3, 10000}}));
   const std::string page = readAll(out + "/html/pair-1-2.html");
   const std::string first = htmlName(files.document(0)->givenPath());
@@ -315,11 +308,7 @@ TEST_F(ReadableResults, ALargeDocumentIsCutBetweenCharacters) {
   temp.write("long2.txt", long1);
   RunContext context({{"htmlReport", (out + "/html").c_str()}, {"file1", temp.file("long1.txt").c_str()},
                       {"file2", temp.file("long2.txt").c_str()}});
-  TFiles files;
-  ASSERT_EQ(files.addFiles(context.store), 2);
-  ASSERT_EQ(files.loadFiles(), 2);
-  TPreProcDoc preProc;
-  preProc.configure(context.environment->config);
+  ASSERT_NO_FATAL_FAILURE(load(context, 2));
   ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 1, 1, 1, 10000}}));
   const std::string page = readAll(out + "/html/pair-1-2.html");
   EXPECT_EQ(page.find("Not UTF-8"), std::string::npos);
@@ -333,13 +322,9 @@ TEST_F(ReadableResults, ALargeDocumentIsCutBetweenCharacters) {
 TEST_F(ReadableResults, ADocumentSwappedForAFifoIsNotWaitedOn) {
   RunContext context({{"htmlReport", (out + "/html").c_str()}, {"file1", temp.file("b.txt").c_str()},
                       {"file2", temp.file("c.txt").c_str()}});
-  TFiles files;
-  ASSERT_EQ(files.addFiles(context.store), 2);
-  ASSERT_EQ(files.loadFiles(), 2);
+  ASSERT_NO_FATAL_FAILURE(load(context, 2));
   std::filesystem::remove(temp.file("c.txt"));
   ASSERT_EQ(mkfifo(temp.file("c.txt").c_str(), 0600), 0);
-  TPreProcDoc preProc;
-  preProc.configure(context.environment->config);
   ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 10, 10, 5, 3333}}));
   EXPECT_NE(readAll(out + "/html/pair-1-2.html").find("could not be read again"), std::string::npos);
 }
