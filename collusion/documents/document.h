@@ -26,6 +26,9 @@ class TDocument {
   void setFileName(const std::string& value);
   void setDirectory(const std::string& value);
   void setText(std::string value);
+  // The text for the stages that rewrite it in place (preprocessing, extraction): a copy would
+  // double a large document's memory.
+  std::string& mutableText() { return textValue; }
   // Frees the text once its chunks are extracted.
   void releaseText() { std::string().swap(textValue); }
   // directory, separator, file name
@@ -51,7 +54,8 @@ class TDocument {
   const TChunkDictionary* chunkDictionary() const { return dictionary.get(); }
 
   // True when the file was read and is not empty; warns "warning_file_not_found" or
-  // "warning_empty_File" otherwise.
+  // "warning_empty_File" otherwise, and "warning_file_too_large" for a file whose run would need
+  // more memory than the process can get (documentFits).
   bool load();
   // Writes "<name before the last dot>.voc" (or "<whole name>.voc") into directory; false for an
   // empty directory or a failed write.
@@ -68,6 +72,14 @@ class TDocument {
   std::vector<int32_t> counts;
   bool countsPending = false;  // ids holds one number per occurrence, unsorted
 };
+
+// A run peaks at about this many bytes of memory per byte of its largest document (natural text,
+// 64-bit; measured with scripts/bench_study.sh's large-document step): the text, its preprocessing
+// and its chunk counts. Text of mostly distinct chunks needs more.
+inline constexpr uint64_t kBytesPerDocumentByte = 4;
+// Whether a document of fileSize bytes can be processed with available bytes of memory (0 when
+// unknown: then it is tried).
+bool documentFits(uint64_t fileSize, uint64_t available);
 
 // Sorts dictionary, to which every document in documents has added its chunks, and renumbers
 // the documents' chunks.

@@ -1,4 +1,4 @@
-// Word n-grams of every document: one pass over the text, every chunk a view into one copy of its words.
+// Word n-grams of every document: one pass over the text, every chunk a view into the text itself.
 #include "grams/extract.h"
 
 #include <string>
@@ -9,32 +9,6 @@
 #include "base/words.h"
 #include "context/logging.h"
 #include "context/progress.h"
-
-void TChunkCutter::cut(std::string_view text, size_t size) {
-  words.clear();
-  starts.clear();
-  wordHashes.clear();
-  chunks.clear();
-  hashes.clear();
-  words.reserve(text.size());
-  forEachWord(text, [&](size_t begin, size_t end) {
-    const std::string_view word = text.substr(begin, end - begin);
-    if (!words.empty()) words += ' ';
-    starts.push_back(words.size());
-    words.append(word);
-    wordHashes.push_back(wordHash(word));
-  });
-  const size_t count = windowCount(starts.size(), size);
-  const size_t length = windowLength(starts.size(), size);
-  chunks.reserve(count);
-  hashes.reserve(count);
-  for (size_t first = 0; first < count; ++first) {
-    const size_t last = first + length;  // the word after the chunk, if any
-    const size_t end = last < starts.size() ? starts[last] - 1 : words.size();
-    chunks.push_back(std::string_view(words).substr(starts[first], end - starts[first]));
-    hashes.push_back(windowHash(wordHashes.data() + first, length));
-  }
-}
 
 void TExtractGrams::configure(const TConfig& config) {
   gramsSize = config.gramsSize;
@@ -50,16 +24,33 @@ int32_t TExtractGrams::extractDocument(TDocument* document) const {
 int32_t TExtractGrams::extractCounted(TDocument* document, TChunkCutter& cutter) const {
   if (document == nullptr || document->text().empty()) return -1;
   if (gramsSize <= 0) return document->chunkCount();
-  cutter.cut(document->text(), static_cast<size_t>(gramsSize));
-  for (size_t i = 0; i < cutter.chunks.size(); ++i) document->addChunk(cutter.chunks[i], cutter.hashes[i]);
+  cutter.cut(document->mutableText(), static_cast<size_t>(gramsSize),
+             [document](std::string_view chunk, uint64_t hash) { document->addChunk(chunk, hash); });
   return document->chunkCount();
 }
 
 bool TExtractGrams::extractNumbered(TDocument* document, const std::shared_ptr<TChunkDictionary>& dictionary,
                                     TWorkerScratch& scratch) const {
   if (document == nullptr || document->text().empty()) return false;
-  scratch.cutter.cut(document->text(), gramsSize > 0 ? static_cast<size_t>(gramsSize) : 0);
-  dictionary->addAll(scratch.cutter.chunks, scratch.cutter.hashes, scratch.numbers);
+  // Chunks go into the dictionary a block at a time, so that only their numbers are kept per
+  // occurrence, never their views or hashes.
+  constexpr size_t block = 1 << 14;
+  scratch.chunks.reserve(block);
+  scratch.hashes.reserve(block);
+  scratch.numbers.clear();
+  const auto flush = [&] {
+    dictionary->addAll(scratch.chunks, scratch.hashes, scratch.blockNumbers);
+    scratch.numbers.insert(scratch.numbers.end(), scratch.blockNumbers.begin(), scratch.blockNumbers.end());
+    scratch.chunks.clear();
+    scratch.hashes.clear();
+  };
+  scratch.cutter.cut(document->mutableText(), gramsSize > 0 ? static_cast<size_t>(gramsSize) : 0,
+                     [&](std::string_view chunk, uint64_t hash) {
+                       scratch.chunks.push_back(chunk);
+                       scratch.hashes.push_back(hash);
+                       if (scratch.chunks.size() == block) flush();
+                     });
+  if (!scratch.chunks.empty()) flush();
   document->takeChunkNumbers(scratch.numbers, dictionary);
   return true;
 }
@@ -81,6 +72,11 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
         TWorkerScratch& mine = scratch[static_cast<size_t>(worker)];
         extracted[task] = numberChunks ? extractNumbered(document, dictionary, mine)
                                        : extractCounted(document, mine.cutter) >= 0;
+        // Its chunks are counted: the text and the look-up table are not needed any more.
+        if (document != nullptr) {
+          document->releaseText();
+          if (!numberChunks) document->vocabulary()->dropLookup();
+        }
       },
       [&](size_t task) {
         TDocument* document = files.document(static_cast<int>(task));

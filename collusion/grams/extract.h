@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/words.h"
 #include "config/config.h"
 #include "documents/files.h"
 
@@ -18,19 +20,49 @@ class TExtract {
 };
 
 // Cuts a text into its chunks of size words by the window rule of base/words.h, each with its
-// hash rolled from its words' hashes.
+// hash rolled from its words' hashes. The windows are streamed: what is kept per chunk is only
+// the last size words' starts and hashes, so a text costs no memory beyond itself.
 class TChunkCutter {
  public:
-  void cut(std::string_view text, size_t size);
-  // Valid until the next cut.
-  std::vector<std::string_view> chunks;
-  std::vector<uint64_t> hashes;  // hashes[i] is TVocabulary::hashOf(chunks[i])
+  // Rewrites text in place as its words joined by single blanks (every chunk is then one substring
+  // of it) and calls visit(chunk, hash) for each chunk in order, hash being TVocabulary::hashOf
+  // (chunk). A chunk stays valid while text is neither changed nor freed.
+  template <typename Visit>
+  void cut(std::string& text, size_t size, Visit visit);
 
  private:
-  std::string words;  // the words joined by single blanks: every chunk is one substring of it
+  // The last size words: starts[k % size], and hashes twice (at k % size and k % size + size),
+  // so that any size consecutive words are one run of the array.
   std::vector<size_t> starts;
-  std::vector<uint64_t> wordHashes;
+  std::vector<uint64_t> hashes;
 };
+
+template <typename Visit>
+void TChunkCutter::cut(std::string& text, size_t size, Visit visit) {
+  if (size == 0) return;
+  starts.assign(size, 0);
+  hashes.assign(2 * size, 0);
+  char* const data = text.data();
+  size_t write = 0;  // the compacted text so far; never past the word being read
+  size_t words = 0;
+  size_t slot = 0;  // words % size
+  forEachWord(text, [&](size_t begin, size_t end) {
+    if (write > 0) data[write++] = ' ';
+    const size_t length = end - begin;
+    if (write != begin) std::memmove(data + write, data + begin, length);
+    const std::string_view word(data + write, length);
+    starts[slot] = write;
+    hashes[slot] = hashes[slot + size] = wordHash(word);
+    write += length;
+    ++words;
+    slot = slot + 1 == size ? 0 : slot + 1;
+    // slot now also names the first word of the window that ends here.
+    if (words >= size) visit(std::string_view(data + starts[slot], write - starts[slot]), windowHash(&hashes[slot], size));
+  });
+  text.resize(write);
+  // Fewer words than a window: one chunk of them all.
+  if (words > 0 && words < size) visit(std::string_view(text), windowHash(hashes.data(), words));
+}
 
 class TExtractGrams : public TExtract {
  public:
@@ -52,7 +84,11 @@ class TExtractGrams : public TExtract {
   // One thread's buffers, kept from document to document.
   struct TWorkerScratch {
     TChunkCutter cutter;
-    std::vector<uint32_t> numbers;
+    // A bounded block of chunks on their way into the dictionary, and their numbers.
+    std::vector<std::string_view> chunks;
+    std::vector<uint64_t> hashes;
+    std::vector<uint32_t> blockNumbers;
+    std::vector<uint32_t> numbers;  // the document's, one per occurrence
   };
   // extractDocument with a cutter kept from document to document.
   int32_t extractCounted(TDocument* document, TChunkCutter& cutter) const;

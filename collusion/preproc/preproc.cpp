@@ -189,6 +189,19 @@ std::shared_ptr<const TStopWordIndex> TPreProcDoc::stopWords() const {
   return stopWordIndex;
 }
 
+namespace {
+
+// The steps the switches ask for, in their order, on a working text already padded.
+void runSteps(const TPreProcDoc& preProc, std::string& working, std::vector<uint32_t>* origins, bool punctuation,
+              bool numbers, bool lower, bool stopWords) {
+  if (punctuation) preProc.stripPunctuation(working, origins);
+  if (numbers) preProc.stripNumbers(working, origins);
+  if (lower) preProc.lowerText(working);
+  if (stopWords) preProc.stripStopWords(working, origins);
+}
+
+}  // namespace
+
 std::string TPreProcDoc::normalise(std::string_view original, std::vector<uint32_t>* origins) const {
   std::string working;
   working.reserve(original.size() + 2 * blank.size());
@@ -201,10 +214,7 @@ std::string TPreProcDoc::normalise(std::string_view original, std::vector<uint32
     for (size_t i = 0; i < original.size(); ++i) (*origins)[i + 1] = static_cast<uint32_t>(i);
     origins->back() = static_cast<uint32_t>(original.size());
   }
-  if (removePunctuationFlag) stripPunctuation(working, origins);
-  if (removeNumbersFlag) stripNumbers(working, origins);
-  if (lowerCaseFlag) lowerText(working);
-  if (removeStopWordsFlag) stripStopWords(working, origins);
+  runSteps(*this, working, origins, removePunctuationFlag, removeNumbersFlag, lowerCaseFlag, removeStopWordsFlag);
   return working;
 }
 
@@ -213,11 +223,17 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
   // Built here, once, rather than by the first of the threads.
   if (removeStopWordsFlag) stopWords();
   TThreadPool pool(threadCount);
-  std::vector<std::string> results(static_cast<size_t>(files.size()));
   progressStart("documents preprocessed", files.size());
+  // Each text is rewritten where it lies, as normalise would make it, so that a large document is
+  // never held both as read and as preprocessed.
   pool.run(
-      results.size(),
-      [&](size_t task, int) { results[task] = normalise(files.document(static_cast<int>(task))->text(), nullptr); },
+      static_cast<size_t>(files.size()),
+      [&](size_t task, int) {
+        std::string& text = files.document(static_cast<int>(task))->mutableText();
+        text.insert(0, blank);
+        text += blank;
+        runSteps(*this, text, nullptr, removePunctuationFlag, removeNumbersFlag, lowerCaseFlag, removeStopWordsFlag);
+      },
       [&](size_t task) {
         TDocument* document = files.document(static_cast<int>(task));
         const std::string path = document->fullPath();
@@ -225,8 +241,6 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
         if (removeNumbersFlag) logInfo("log_numbers_removed", path);
         if (lowerCaseFlag) logInfo("log_lowercase_executed", path);
         if (removeStopWordsFlag) logInfo("log_stopWord_removed", path);
-        document->setText(std::move(results[task]));
-        std::string().swap(results[task]);
         progressAdvance();
       });
   progressEnd();

@@ -14,7 +14,7 @@ size_t TVocabulary::findSlot(std::string_view chunk, uint64_t hash) const {
     ++probes;
     const Slot& value = slots[slot];
     if (value.entry == 0) return slot;
-    if (value.tag == tag && chunkOf(entries[value.entry - 1]) == chunk) return slot;
+    if (value.tag == tag && chunkOf(value.entry - 1) == chunk) return slot;
   }
 }
 
@@ -33,30 +33,32 @@ void TVocabulary::grow() {
 int32_t TVocabulary::addHashed(std::string_view chunk, uint64_t hash) {
   if (chunk.empty()) return -1;
   // At most half full, so that probe runs stay short.
-  if ((entries.size() + 1) * 2 > slots.size()) grow();
+  if ((counts.size() + 1) * 2 > slots.size()) grow();
   const size_t slot = findSlot(chunk, hash);
   if (slots[slot].entry != 0) {
     const size_t number = slots[slot].entry - 1;
-    ++entries[number].count;
+    ++counts[number];
     return static_cast<int32_t>(number);
   }
   // A 32-bit process reaches the string's size limit before its memory ends: same outcome.
   if (chunk.size() > arena.max_size() - arena.size()) throw std::bad_alloc();
-  entries.push_back(Entry{arena.size(), static_cast<uint32_t>(chunk.size()), 1});
+  starts.push_back(arena.size());
+  counts.push_back(1);
   arena.append(chunk);
-  slots[slot] = Slot{tagOf(hash), static_cast<uint32_t>(entries.size())};
-  return static_cast<int32_t>(entries.size() - 1);
+  slots[slot] = Slot{tagOf(hash), static_cast<uint32_t>(counts.size())};
+  return static_cast<int32_t>(counts.size() - 1);
 }
 
 int32_t TVocabulary::occurrences(std::string_view chunk) const {
   if (chunk.empty()) return -1;
   if (slots.empty()) return 0;
   const Slot& value = slots[findSlot(chunk, hashOf(chunk))];
-  return value.entry == 0 ? 0 : entries[value.entry - 1].count;
+  return value.entry == 0 ? 0 : counts[value.entry - 1];
 }
 
 void TVocabulary::clear() {
   std::string().swap(arena);
-  std::vector<Entry>().swap(entries);
+  std::vector<size_t>().swap(starts);
+  std::vector<int32_t>().swap(counts);
   std::vector<Slot>().swap(slots);
 }

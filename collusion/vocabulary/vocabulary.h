@@ -8,7 +8,8 @@
 #include <vector>
 
 // A hash map from chunk to count, kept flat for speed and memory: the chunk bytes live in one
-// arena, the entries in one array, and an open-addressing table of entry numbers finds them.
+// arena, their starts and counts in two arrays by number, and an open-addressing table of numbers
+// finds them.
 // Extraction adds one chunk per word of every document, so no chunk costs a heap allocation.
 class TVocabulary {
  public:
@@ -28,17 +29,17 @@ class TVocabulary {
   // has from its window already.
   static uint64_t hashOf(std::string_view chunk);
   // The chunk and count numbered number (0 .. chunkCount() - 1).
-  std::string_view chunkAt(int32_t number) const { return chunkOf(entries[static_cast<size_t>(number)]); }
-  int32_t countAt(int32_t number) const { return entries[static_cast<size_t>(number)].count; }
+  std::string_view chunkAt(int32_t number) const { return chunkOf(static_cast<size_t>(number)); }
+  int32_t countAt(int32_t number) const { return counts[static_cast<size_t>(number)]; }
   // Frees the look-up table once no more chunks are added or looked up; chunkAt still works.
   void dropLookup() { std::vector<Slot>().swap(slots); }
   // -1 for an empty chunk, 0 when absent, otherwise its count.
   int32_t occurrences(std::string_view chunk) const;
   // Distinct chunks, not the sum of the counts.
-  int32_t chunkCount() const { return static_cast<int32_t>(entries.size()); }
+  int32_t chunkCount() const { return static_cast<int32_t>(counts.size()); }
   // Table slots inspected so far by adds and look-ups: a spread-out hash keeps this near one per call.
   uint64_t probeCount() const { return probes; }
-  bool hasChunks() const { return !entries.empty(); }
+  bool hasChunks() const { return !counts.empty(); }
   void clear();
   // Writes the vocabulary file; -1 for an empty path or a file that cannot be opened or fully
   // written, otherwise the number of records written.
@@ -47,25 +48,22 @@ class TVocabulary {
   // Visits every chunk with its count, in number order.
   template <typename Visit>
   void forEach(Visit visit) const {
-    for (const Entry& entry : entries) visit(chunkOf(entry), entry.count);
+    for (size_t number = 0; number < counts.size(); ++number) visit(chunkOf(number), counts[number]);
   }
 
  private:
-  struct Entry {
-    size_t offset;
-    uint32_t length;
-    int32_t count;
-  };
-
-  std::string_view chunkOf(const Entry& entry) const {
-    return std::string_view(arena.data() + entry.offset, entry.length);
+  // Chunks lie in the arena in number order, so where one ends the next starts.
+  std::string_view chunkOf(size_t number) const {
+    const size_t end = number + 1 < starts.size() ? starts[number + 1] : arena.size();
+    return std::string_view(arena.data() + starts[number], end - starts[number]);
   }
   // The slot holding chunk, or the empty slot where it belongs.
   size_t findSlot(std::string_view chunk, uint64_t hash) const;
   void grow();
 
   std::string arena;
-  std::vector<Entry> entries;
+  std::vector<size_t> starts;   // of each chunk in the arena, by number
+  std::vector<int32_t> counts;  // by number
   // The upper half of the hash both places a chunk and tells chunks apart before their bytes are
   // compared, so that growing the table needs no hashing.
   static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }

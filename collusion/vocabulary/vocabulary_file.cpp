@@ -3,6 +3,8 @@
 // leading digits).
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -76,31 +78,47 @@ void sortDescending(std::vector<TChunkKey>::iterator first, std::vector<TChunkKe
   std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size), first);
 }
 
-// Writes a vocabulary file whose bytes are text, records long; the result as saveToFile's.
-int32_t writeVocabularyFile(const std::string& path, std::string_view text, size_t records) {
+// The file's bytes go out through one writer in pieces of about this size, so that a vocabulary
+// never exists twice in memory, once as entries and once as its file.
+constexpr size_t kPiece = 1 << 20;
+
+// Collects bytes and hands them to writer a piece at a time.
+class TPieceWriter {
+ public:
+  explicit TPieceWriter(TTextWriter& writer) : writer(writer) { piece.reserve(kPiece); }
+  void add(std::string_view bytes) {
+    piece.append(bytes);
+    if (piece.size() >= kPiece) flush();
+  }
+  void flush() {
+    writer.writeRaw(piece);
+    piece.clear();
+  }
+
+ private:
+  TTextWriter& writer;
+  std::string piece;
+};
+
+// Writes a vocabulary file of count records, record i being chunkOf(i) counted countOf(i) times;
+// the result as saveToFile's.
+template <typename ChunkOf, typename CountOf>
+int32_t saveRecords(const std::string& path, size_t recordCount, ChunkOf chunkOf, CountOf countOf) {
+  if (path.empty()) return -1;
   TTextWriter writer;
   if (!writer.open(path)) return -1;
-  writer.writeRaw(text);
-  if (!writer.close()) return -1;
-  return static_cast<int32_t>(records);
-}
-
-}  // namespace
-
-int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std::string_view, int32_t>>& records) {
-  if (path.empty()) return -1;
-  const size_t width = records.empty() ? 0 : intToText(static_cast<int32_t>(records.size())).size();
+  const size_t width = recordCount == 0 ? 0 : intToText(static_cast<int32_t>(recordCount)).size();
   // Records of one count are one run of the file, so the few distinct counts are ordered once and
   // only chunks are compared record by record. Counts are mostly small: those are found through a
   // table, the rare large ones by a search.
   int32_t largest = 0;
-  for (const auto& record : records) largest = std::max(largest, record.second);
+  for (size_t i = 0; i < recordCount; ++i) largest = std::max(largest, countOf(i));
   const size_t tableSize = std::min<size_t>(static_cast<size_t>(largest) + 1, size_t{1} << 16);
   std::vector<int32_t> groupOfSmall(tableSize, -1);
   std::vector<int32_t> counts;  // distinct: the small ones as met, then the large ones ascending
   std::vector<int32_t> large;
-  for (const auto& record : records) {
-    const int32_t count = record.second;
+  for (size_t i = 0; i < recordCount; ++i) {
+    const int32_t count = countOf(i);
     if (count >= 0 && static_cast<size_t>(count) < tableSize) {
       int32_t& group = groupOfSmall[static_cast<size_t>(count)];
       if (group < 0) {
@@ -131,60 +149,70 @@ int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std
     std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keyOf[a] > keyOf[b]; });
     for (size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = r;
   }
-  std::vector<uint32_t> runOf(records.size());
+  std::vector<uint32_t> runOf(recordCount);
   std::vector<size_t> start(counts.size() + 1, 0);
-  for (size_t i = 0; i < records.size(); ++i) {
-    runOf[i] = static_cast<uint32_t>(rank[groupOf(records[i].second)]);
+  for (size_t i = 0; i < recordCount; ++i) {
+    runOf[i] = static_cast<uint32_t>(rank[groupOf(countOf(i))]);
     ++start[runOf[i] + 1];
   }
   for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  std::vector<TChunkKey> keys(records.size());
-  std::vector<size_t> next(start.begin(), start.end() - 1);
-  for (size_t i = 0; i < records.size(); ++i) keys[next[runOf[i]]++] = chunkKey(records[i].first);
+  std::vector<TChunkKey> keys(recordCount);
+  {
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < recordCount; ++i) keys[next[runOf[i]]++] = chunkKey(chunkOf(i));
+  }
+  std::vector<uint32_t>().swap(runOf);
   // Each record is the line break before it (none before the first), its count line, its chunk;
   // a count may be longer than the padding.
   std::vector<std::string> leads(counts.size());
   for (size_t g = 0; g < counts.size(); ++g) leads[rank[g]] = "\r\n" + paddedCount(counts[g], width) + "\r\n";
-  size_t bytes = 0;
-  for (size_t i = 0; i < records.size(); ++i) bytes += leads[runOf[i]].size() + records[i].first.size();
 
   std::vector<TChunkKey> scratch;
-  std::string text(bytes, '\0');
-  char* out = text.data();
+  TPieceWriter out(writer);
+  bool first = true;
   for (size_t r = 0; r < counts.size(); ++r) {
-    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(start[r]);
-    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
-    sortDescending(first, last, scratch);
-    for (auto key = first; key != last; ++key) {
-      const size_t skip = out == text.data() ? 2 : 0;
-      std::memcpy(out, leads[r].data() + skip, leads[r].size() - skip);
-      out += leads[r].size() - skip;
-      std::memcpy(out, key->chunk.data(), key->chunk.size());
-      out += key->chunk.size();
+    const auto from = keys.begin() + static_cast<std::ptrdiff_t>(start[r]);
+    const auto to = keys.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
+    sortDescending(from, to, scratch);
+    for (auto key = from; key != to; ++key) {
+      // A chunk holds no line feed (it is made of words): these are the file's bytes already.
+      out.add(std::string_view(leads[r]).substr(first ? 2 : 0));
+      out.add(key->chunk);
+      first = false;
     }
   }
-  text.resize(static_cast<size_t>(out - text.data()));
-  // A chunk holds no line feed (it is made of words): the text is the file's bytes already.
-  return writeVocabularyFile(path, text, keys.size());
+  out.flush();
+  if (!writer.close()) return -1;
+  return static_cast<int32_t>(recordCount);
+}
+
+}  // namespace
+
+int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std::string_view, int32_t>>& records) {
+  return saveRecords(
+      path, records.size(), [&](size_t i) { return records[i].first; }, [&](size_t i) { return records[i].second; });
 }
 
 int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_view>& chunks) {
   if (path.empty()) return -1;
+  TTextWriter writer;
+  if (!writer.open(path)) return -1;
   const size_t width = chunks.empty() ? 0 : intToText(static_cast<int32_t>(chunks.size())).size();
   // Equal counts: the order is the chunks' own, and every record starts alike.
   const std::string count = paddedCount(1, width) + "\r\n";
-  std::string text;
+  TPieceWriter out(writer);
   for (size_t i = 0; i < chunks.size(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += count;
-    text += chunks[i];
+    if (i > 0) out.add("\r\n");
+    out.add(count);
+    out.add(chunks[i]);
   }
-  return writeVocabularyFile(path, text, chunks.size());
+  out.flush();
+  if (!writer.close()) return -1;
+  return static_cast<int32_t>(chunks.size());
 }
 
 int32_t TVocabulary::saveToFile(const std::string& path) const {
-  std::vector<std::pair<std::string_view, int32_t>> records;
-  records.reserve(entries.size());
-  forEach([&](std::string_view chunk, int32_t count) { records.emplace_back(chunk, count); });
-  return saveChunkCounts(path, records);
+  // Read straight from the vocabulary: no list of its records is made.
+  return saveRecords(
+      path, counts.size(), [this](size_t i) { return chunkOf(i); }, [this](size_t i) { return counts[i]; });
 }
