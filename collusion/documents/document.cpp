@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/memory.h"
 #include "base/paths.h"
 #include "base/threadpool.h"
 #include "base/textfile.h"
@@ -30,9 +31,21 @@ std::string TDocument::fullPath() const { return joinPath(directoryText, fileNam
 
 bool TDocument::fileExists() const { return pathExists(fullPath()); }
 
+bool documentFits(uint64_t fileSize, uint64_t available) {
+  if (available == 0) return true;
+  return fileSize <= available / kBytesPerDocumentByte;
+}
+
 bool TDocument::load() {
   if (fileNameText.empty() || directoryText.empty()) return false;
   std::string read;
+  // Named before it is read: a document the process cannot hold would otherwise end the run, or
+  // have the system end it without a word. Only the size is read here (nothing else of the file).
+  uint64_t fileSize = 0;
+  if (readTextFilePrefix(fullPath(), 0, read, fileSize) == TReadStatus::read && !documentFits(fileSize, availableMemory())) {
+    logWarning("warning_file_too_large", fullPath());
+    return false;
+  }
   switch (readTextFileWithStatus(fullPath(), read)) {
     case TReadStatus::read:
       break;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/memory.h"
 #include "base/paths.h"
 #include "run_context.h"
 #include "temp_dir.h"
@@ -73,4 +74,36 @@ TEST(Document, SaveVocabularyNamesTheFileAfterTheDocument) {
   TDocument document("a.txt", "in");
   EXPECT_FALSE(document.saveVocabulary(""));
   EXPECT_FALSE(document.saveVocabulary("no-such-dir"));
+}
+
+TEST(Document, FitsWhenItsRunNeedsNoMoreThanTheMemoryLeft) {
+  struct Case { uint64_t fileSize, available; bool fits; };
+  const uint64_t gigabyte = uint64_t{1} << 30;
+  const Case cases[] = {
+      {gigabyte, kBytesPerDocumentByte * gigabyte, true},
+      {gigabyte + 1, kBytesPerDocumentByte * gigabyte, false},
+      {10 * gigabyte, 0, true},  // unknown memory: tried
+      {0, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fileSize << " in " << c.available);
+    EXPECT_EQ(documentFits(c.fileSize, c.available), c.fits);
+  }
+}
+
+TEST(Document, LoadNamesAFileTooLargeForTheMemoryLeftInsteadOfReadingIt) {
+  RunContext context({{"isToshowWarning", "1"}});
+  TempDir dir;
+  dir.write("small.txt", std::string(100, 'a'));
+  dir.write("large.txt", std::string(101, 'a'));
+  setAvailableMemoryForTesting(100 * kBytesPerDocumentByte);
+  TDocument small("small.txt", dir.str());
+  TDocument large("large.txt", dir.str());
+  const bool smallLoaded = small.load();
+  const bool largeLoaded = large.load();
+  setAvailableMemoryForTesting(0);
+  EXPECT_TRUE(smallLoaded);
+  EXPECT_FALSE(largeLoaded);
+  EXPECT_TRUE(large.text().empty());
+  EXPECT_EQ(context.entries(), (Entries{"3 warning_file_too_large " + large.fullPath()}));
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "context/environment.h"
 #include "run_context.h"
@@ -182,4 +184,31 @@ TEST_F(ExtractAllTest, MissingFileTouchesNothing) {
   ASSERT_EQ(files.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(files.document(i)->chunkCount(), 0);
   EXPECT_TRUE(context->log.getEntries().empty());
+}
+
+// Chunks reach the dictionary a block at a time: a document of several blocks keeps every
+// occurrence, counted once per chunk across the blocks, and shares its numbers with the others.
+TEST_F(ExtractAllTest, NumbersChunksOfDocumentsLongerThanOneBlock) {
+  install(false, false);
+  std::string text;
+  const int words = 100000;
+  for (int i = 0; i < words; ++i) text += "w" + std::to_string(i % 30000) + (i % 9 == 0 ? "\n\t" : "  ");
+  addDocument("long.txt", text);
+  addDocument("short.txt", "w5 w6 w7 other");
+  ASSERT_EQ(extract.extractAll(files), 2);
+  const TDocument& document = *files.document(0);
+  const TChunkDictionary& dictionary = *document.chunkDictionary();
+  ASSERT_EQ(document.chunkCount(), 30000);
+  const std::vector<uint32_t>& ids = document.chunkIds();
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  std::set<std::string> chunks;
+  for (const uint32_t id : ids) chunks.insert(std::string(dictionary.chunk(id)));
+  EXPECT_EQ(chunks.size(), ids.size());
+  EXPECT_EQ(chunks.count("w29999 w0 w1"), 1u);
+  EXPECT_EQ(chunks.count("w5 w6 w7"), 1u);
+  const std::vector<uint32_t>& shorter = files.document(1)->chunkIds();
+  ASSERT_EQ(shorter.size(), 2u);
+  EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), shorter[0]) || std::binary_search(ids.begin(), ids.end(), shorter[1]));
+  // Its text is counted: it was let go during extraction.
+  EXPECT_TRUE(document.text().empty());
 }
