@@ -5,25 +5,27 @@
 # Environment: TX_BENCH_BIN  a txcollusion to measure (default: a Release build of this tree)
 #              TX_BENCH_BUILD its build folder (default build/bench-study)
 #              TX_BENCH_WORK  scratch folder (default /tmp/tx-bench-study; the rendered pages are kept)
-#              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim names stopwords
+#              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim names stopwords large
+#              TX_BENCH_LARGE_MB size of the large step's document (default 210)
 #              TX_BENCH_SAVE_RUNS rounds of the save study and its floor (default 2)
 set -eu  # no pipefail: head ends the pipes it reads early
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=packages.sh
 source "$ROOT/scripts/packages.sh"
-ensure_packages man-db groff-base manpages time similarity-tester g++ cmake ninja-build
+ensure_packages man-db groff-base manpages time similarity-tester g++ cmake ninja-build libbenchmark-dev
 
 WORK=${TX_BENCH_WORK:-/tmp/tx-bench-study}
-STEPS=${TX_BENCH_STEPS:-sim save throughput mode2 minsim names stopwords}
+STEPS=${TX_BENCH_STEPS:-sim save throughput mode2 minsim names stopwords large}
 BUILD=${TX_BENCH_BUILD:-$ROOT/build/bench-study}
 mkdir -p "$WORK"
 
 if [ -z "${TX_BENCH_BIN:-}" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$BUILD" -j2 --target txcollusion >/dev/null
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF -DTX_BUILD_BENCHMARKS=ON >/dev/null
+  cmake --build "$BUILD" -j2 --target txcollusion txbench_essays >/dev/null
   TX_BENCH_BIN=$BUILD/collusion/txcollusion
 fi
+ESSAYS=${TX_BENCH_ESSAYS:-$BUILD/bench/txbench_essays}
 BIN=$TX_BENCH_BIN
 FLOOR=$WORK/floor_files
 [ -x "$FLOOR" ] || g++ -O2 -std=c++17 -o "$FLOOR" "$ROOT/bench/floor_files.cpp"
@@ -168,4 +170,26 @@ if want stopwords; then
     rm -rf "$OUT"
   done
   echo "8 MB document: preprocessing with 100 stop words ${STOP100} s, with 12,000 ${STOP12000} s: x$(ratio "$STOP12000" "$STOP100")"
+fi
+
+if want large; then
+  # One large document of the benchmark's essays, concatenated, so that chunks repeat as in real
+  # text; alone (mode 1) and against one essay (mode 2). The target is at most 4 bytes of peak
+  # memory per document byte (kBytesPerDocumentByte in documents/document.h).
+  big=$WORK/large/essays.txt
+  if [ ! -s "$big" ]; then
+    [ -x "$ESSAYS" ] || { cmake --build "$BUILD" -j2 --target txbench_essays >/dev/null; ESSAYS=$BUILD/bench/txbench_essays; }
+    "$ESSAYS" "$WORK/large/essays" 40 >/dev/null
+    cat "$WORK"/large/essays/essay*.txt > "$WORK/large/one.txt"
+    : > "$big"
+    while [ "$(stat -c %s "$big")" -lt $(( ${TX_BENCH_LARGE_MB:-210} * 1000000 )) ]; do cat "$WORK/large/one.txt" >> "$big"; done
+  fi
+  BYTES=$(stat -c %s "$big")
+  echo "$big" > "$WORK/large1.list"
+  { echo "$big"; echo "$WORK/large/essays/essay1.txt"; } > "$WORK/large2.list"
+  for mode in 1 2; do
+    LISTS=$WORK/large/essays/lists.txt study "large$mode" "collusionMode=$mode\n" "$WORK/large$mode.list"
+    echo "mode $mode, one $((BYTES / 1000000)) MB document: peak ${RSS_MB} MB, $(awk -v m="$RSS_MB" -v b="$BYTES" 'BEGIN { printf "%.2f", m * 1048576 / b }') bytes per document byte (target 4), wall ${WALL} s"
+    rm -rf "$OUT"
+  done
 fi
