@@ -82,8 +82,8 @@ class FaultsTest : public ::testing::TestWithParam<TSweep> {
 
   // The path a writer names for a file of the output folder.
   std::string pathOf(const std::string& name) const {
-    // The log's name is joined with "/" on every platform.
-    if (name == "log.log") return dir.file("out") + "/log.log";
+    // The log's name is joined with "/" on every platform; the summary's is as the settings give it.
+    if (name == "log.log" || name == "summary.csv") return dir.file("out") + "/" + name;
     if (name.rfind("html/", 0) == 0) return joinPath(dir.file("out/html"), name.substr(5));
     return joinPath(dir.file("out"), name);
   }
