@@ -97,8 +97,8 @@ std::FILE* openRegular(const std::string& path, TReadStatus& status, uint64_t& s
 
 // Reads the whole stream into text, sized once from the file size; a file that grew while read is
 // read to its end, one that shrank gives what it holds.
-TReadStatus readAll(std::FILE* file, uint64_t size, std::string& text) {
-  const uint64_t limit = largestText();
+TReadStatus readAll(std::FILE* file, uint64_t size, std::string& text, uint64_t largest) {
+  const uint64_t limit = std::min(largestText(), largest);
   if (size > limit) return TReadStatus::tooLarge;
   text.resize(static_cast<size_t>(size));
   const size_t got = size == 0 ? 0 : std::fread(text.data(), 1, text.size(), file);
@@ -119,14 +119,14 @@ TReadStatus readAll(std::FILE* file, uint64_t size, std::string& text) {
 
 }  // namespace
 
-TReadStatus readTextFileWithStatus(const std::string& path, std::string& text) {
+TReadStatus readTextFileWithStatus(const std::string& path, std::string& text, uint64_t largest) {
   text.clear();
   if (path.empty()) return TReadStatus::missing;
   TReadStatus status = TReadStatus::read;
   uint64_t size = 0;
   std::FILE* file = openRegular(path, status, size);
   if (file == nullptr) return status;
-  status = readAll(file, size, text);
+  status = readAll(file, size, text, largest);
   std::fclose(file);
   if (status != TReadStatus::read) {
     std::string().swap(text);

@@ -28,7 +28,9 @@ enum class TReadStatus {
 // Whole text of a file by the one line-reading rule: every line ends in "\n" (a last line without
 // one gets it), a CR directly before an LF is dropped, every other byte arrives unchanged.
 // Only regular files are read. text is empty unless the status is read. An empty path is missing.
-[[nodiscard]] TReadStatus readTextFileWithStatus(const std::string& path, std::string& text);
+// A file of more than largest bytes is tooLarge, without being read.
+[[nodiscard]] TReadStatus readTextFileWithStatus(const std::string& path, std::string& text,
+                                                 uint64_t largest = UINT64_MAX);
 
 // The first limit bytes of a file at most, by the same reading, but without a "\n" added at the
 // end (a cut text has no last line); fileSize gets the file's whole size. For showing the start of

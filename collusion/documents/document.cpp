@@ -31,22 +31,18 @@ std::string TDocument::fullPath() const { return joinPath(directoryText, fileNam
 
 bool TDocument::fileExists() const { return pathExists(fullPath()); }
 
-bool documentFits(uint64_t fileSize, uint64_t available) {
-  if (available == 0) return true;
-  return fileSize <= available / kBytesPerDocumentByte;
+uint64_t largestDocument(uint64_t available) {
+  return available == 0 ? UINT64_MAX : available / kBytesPerDocumentByte;
 }
 
-bool TDocument::load() {
+bool TDocument::load() { return load(largestDocument(availableMemory())); }
+
+bool TDocument::load(uint64_t largest) {
   if (fileNameText.empty() || directoryText.empty()) return false;
   std::string read;
   // Named before it is read: a document the process cannot hold would otherwise end the run, or
-  // have the system end it without a word. Only the size is read here (nothing else of the file).
-  uint64_t fileSize = 0;
-  if (readTextFilePrefix(fullPath(), 0, read, fileSize) == TReadStatus::read && !documentFits(fileSize, availableMemory())) {
-    logWarning("warning_file_too_large", fullPath());
-    return false;
-  }
-  switch (readTextFileWithStatus(fullPath(), read)) {
+  // have the system end it without a word.
+  switch (readTextFileWithStatus(fullPath(), read, largest)) {
     case TReadStatus::read:
       break;
     case TReadStatus::missing:
@@ -56,7 +52,8 @@ bool TDocument::load() {
       logWarning("warning_file_not_readable", fullPath());
       return false;
     case TReadStatus::notRegular:
-      // A folder reads as missing, as it always has; pipes and devices are named for what they are.
+      // A folder reads as missing, the warning callers of the log know for it; pipes and devices are
+      // named for what they are.
       logWarning(isDirectory(fullPath()) ? "warning_file_not_found" : "warning_file_not_regular", fullPath());
       return false;
     case TReadStatus::tooLarge:

@@ -54,8 +54,9 @@ class TDocument {
   const TChunkDictionary* chunkDictionary() const { return dictionary.get(); }
 
   // True when the file was read and is not empty; warns "warning_file_not_found" or
-  // "warning_empty_File" otherwise, and "warning_file_too_large" for a file whose run would need
-  // more memory than the process can get (documentFits).
+  // "warning_empty_File" otherwise, and "warning_file_too_large" for a file of more than largest
+  // bytes, which is not read; load() takes the largest the memory the process can get allows.
+  bool load(uint64_t largest);
   bool load();
   // Writes "<name before the last dot>.voc" (or "<whole name>.voc") into directory; false for an
   // empty directory or a failed write.
@@ -77,9 +78,9 @@ class TDocument {
 // 64-bit; measured with scripts/bench_study.sh's large-document step): the text, its preprocessing
 // and its chunk counts. Text of mostly distinct chunks needs more.
 inline constexpr uint64_t kBytesPerDocumentByte = 4;
-// Whether a document of fileSize bytes can be processed with available bytes of memory (0 when
-// unknown: then it is tried).
-bool documentFits(uint64_t fileSize, uint64_t available);
+// The largest document a run can take on with available bytes of memory (0 when unknown: then
+// every document is tried).
+uint64_t largestDocument(uint64_t available);
 
 // Sorts dictionary, to which every document in documents has added its chunks, and renumbers
 // the documents' chunks.

@@ -76,18 +76,18 @@ TEST(Document, SaveVocabularyNamesTheFileAfterTheDocument) {
   EXPECT_FALSE(document.saveVocabulary("no-such-dir"));
 }
 
-TEST(Document, FitsWhenItsRunNeedsNoMoreThanTheMemoryLeft) {
-  struct Case { uint64_t fileSize, available; bool fits; };
+TEST(Document, TheLargestDocumentIsWhatTheMemoryLeftHolds) {
+  struct Case { uint64_t available, largest; };
   const uint64_t gigabyte = uint64_t{1} << 30;
   const Case cases[] = {
-      {gigabyte, kBytesPerDocumentByte * gigabyte, true},
-      {gigabyte + 1, kBytesPerDocumentByte * gigabyte, false},
-      {10 * gigabyte, 0, true},  // unknown memory: tried
-      {0, 1, true},
+      {kBytesPerDocumentByte * gigabyte, gigabyte},
+      {kBytesPerDocumentByte * gigabyte + kBytesPerDocumentByte - 1, gigabyte},
+      {0, UINT64_MAX},  // unknown memory: every document is tried
+      {1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.fileSize << " in " << c.available);
-    EXPECT_EQ(documentFits(c.fileSize, c.available), c.fits);
+    SCOPED_TRACE(c.available);
+    EXPECT_EQ(largestDocument(c.available), c.largest);
   }
 }
 

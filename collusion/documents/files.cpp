@@ -1,6 +1,7 @@
 // Building the document set from the configuration, loading it and saving its vocabularies.
 #include "documents/files.h"
 
+#include "base/memory.h"
 #include "base/text.h"
 #include "base/textfile.h"
 #include "context/logging.h"
@@ -88,8 +89,10 @@ int TFiles::loadFiles() {
   // Kept documents move down over the failed ones in one pass: a million failures cost a million
   // steps, not a million erasures from the front.
   size_t kept = 0;
+  // Asked once: the system's figure costs a file read.
+  const uint64_t largest = largestDocument(availableMemory());
   for (auto& document : documents) {
-    if (!document->load()) {
+    if (!document->load(largest)) {
       logInfo("log_file_removed_from_process", document->fullPath());
       document.reset();
       continue;

@@ -60,7 +60,7 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
   const size_t count = static_cast<size_t>(files.size());
   std::vector<char> extracted(count, 0);
   auto dictionary = std::make_shared<TChunkDictionary>();
-  TThreadPool pool(threadCount);
+  TThreadPool pool(threadCount, count);
   std::vector<TWorkerScratch> scratch(static_cast<size_t>(pool.size()));
   progressStart("chunks extracted", files.size());
   // When comparing, each document's chunks go straight into the study's dictionary, on the thread

@@ -95,9 +95,8 @@ bool TStudy::runPhases() {
 bool TStudy::buildVocabularies() {
   if (preProc->preProcessAll(*files) <= 0) return false;
   logInfo("log_files_preprocessed", "", true);
+  // Extraction frees each text once its chunks are counted.
   if (extract->extractAll(*files) <= 0) return false;
-  // The texts are done with: their chunks are counted.
-  for (int i = 0; i < files->size(); ++i) files->document(i)->releaseText();
   logInfo("log_extracted_chunks", "", true);
   return true;
 }
