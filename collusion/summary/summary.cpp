@@ -255,8 +255,12 @@ bool writeIndex(const std::string& path, const TFiles& files, const std::vector<
     lost += row.lost ? 1 : 0;
     withoutPage += row.page.empty() && !row.lost ? 1 : 0;
   }
-  const std::string lostNote =
-      lost == 0 ? "" : " " + std::to_string(lost) + " pairs have no report: their files could not be written (see the run's log).";
+  std::string lostNote;
+  if (lost > 0) {
+    lostNote = " ";
+    lostNote += std::to_string(lost);
+    lostNote += " pairs have no report: their files could not be written (see the run's log).";
+  }
   std::string out = std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                     "<title>Compared pairs</title>\n<style>" + kIndexStyle + "</style>\n</head>\n<body>\n<main>\n"

@@ -85,7 +85,8 @@ constexpr size_t kPiece = 1 << 20;
 // Collects bytes and hands them to writer a piece at a time.
 class TPieceWriter {
  public:
-  explicit TPieceWriter(TTextWriter& writer) : writer(writer) { piece.reserve(kPiece); }
+  // The piece grows as it fills: most files (a pair's shared chunks) are far smaller than one.
+  explicit TPieceWriter(TTextWriter& writer) : writer(writer) {}
   void add(std::string_view bytes) {
     piece.append(bytes);
     if (piece.size() >= kPiece) flush();
