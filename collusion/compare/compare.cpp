@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/text.h"
-#include "base/threadpool.h"
+#include "base/parallel.h"
 #include "context/logging.h"
 #include "context/progress.h"
 
@@ -108,12 +108,12 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
 
   const int firsts = collusionMode == 2 ? 1 : collusionMode == 3 ? count - 1 : 0;
   // No more workers, and so no more per-worker counts, than first documents.
-  const TThreadPool pool(threadCount, static_cast<size_t>(std::max(firsts, 0)));
+  const TParallelTasks parallel(threadCount, static_cast<size_t>(std::max(firsts, 0)));
   // Per thread, the shared chunks of the current first document with every other one.
-  std::vector<std::vector<int32_t>> shared(static_cast<size_t>(pool.size()));
+  std::vector<std::vector<int32_t>> shared(static_cast<size_t>(parallel.size()));
   std::vector<std::vector<TPairResult>> results(firsts > 0 ? static_cast<size_t>(firsts) : 0);
   progressStart("pairs compared", collusionMode == 3 ? int64_t{count} * (count - 1) / 2 : count - 1);
-  pool.run(
+  parallel.run(
       results.size(),
       [&](size_t task, int worker) {
         const int i = static_cast<int>(task);

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "base/text.h"
-#include "base/threadpool.h"
+#include "base/parallel.h"
 
 int leadingInt(const std::string& text) {
   size_t i = 0;
@@ -84,9 +84,9 @@ TConfig::TConfig(TKeyValueFile& store) {
   lowerCase = isOn(store.lookup("lowerCase"));
   gramsSize = rangedInt(*this, store, "gramsSize", 1, 10, 3);
 
-  // 0 is a valid count (all the hardware has); below it, or not a number, means the same. The pool
+  // 0 is a valid count (all the hardware has); below it, or not a number, means the same. A run
   // never uses more than its bound, and per-worker memory grows with the count: above it, the bound.
-  threads = cappedInt(*this, store, "threads", 0, kMaxPoolThreads, 0);
+  threads = cappedInt(*this, store, "threads", 0, kMaxTaskThreads, 0);
   const std::string minimumText = store.lookup("minSimilarity");
   const int32_t minimum = fractionInTenThousandths(minimumText);
   minSimilarity = minimum > 0 ? minimum : 0;

@@ -42,7 +42,7 @@ struct TConfig {
   // Optional settings: their defaults write exactly the files the settings above describe, which
   // callers parse.
   int threads = 0;               // "threads": worker threads, 0 all the hardware has, 1 the calling thread,
-                                 // at most kMaxPoolThreads
+                                 // at most kMaxTaskThreads
   int32_t minSimilarity = 0;     // "minSimilarity": pairs below it (in ten-thousandths) get no files
   std::string summaryFile;       // "summaryFile": ranked CSV of the pairs, none when empty
   std::string htmlReport;        // "htmlReport": folder of the side-by-side pages, none when empty

@@ -96,7 +96,7 @@ TEST(Config, AnUnusableValueIsNotedWithTheValueUsedInstead) {
       {"threads", "-2", "threads=-2 (0 used)"},
       {"threads", "many", "threads=many (0 used)"},
       {"threads", "256", ""},
-      // More threads than the pool's bound would only cost memory: the bound is used.
+      // More threads than the bound of a run would only cost memory: the bound is used.
       {"threads", "257", "threads=257 (256 used)"},
       {"threads", "10000000", "threads=10000000 (256 used)"},
       {"threads", "2147483647", "threads=2147483647 (256 used)"},

@@ -5,7 +5,7 @@
 
 #include "base/memory.h"
 #include "base/paths.h"
-#include "base/threadpool.h"
+#include "base/parallel.h"
 #include "base/textfile.h"
 #include "context/logging.h"
 
@@ -112,6 +112,6 @@ void TDocument::renumberChunks(const std::vector<uint32_t>& renumbered) {
 
 void finishNumbering(const std::vector<TDocument*>& documents, TChunkDictionary& dictionary, int threads) {
   const std::vector<uint32_t> renumbered = dictionary.sortByBytes(threads);
-  TThreadPool(threads).run(
+  TParallelTasks(threads).run(
       documents.size(), [&](size_t task, int) { documents[task]->renumberChunks(renumbered); }, [](size_t) {});
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/threadpool.h"
+#include "base/parallel.h"
 #include "base/words.h"
 #include "context/logging.h"
 #include "context/progress.h"
@@ -60,12 +60,12 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
   const size_t count = static_cast<size_t>(files.size());
   std::vector<char> extracted(count, 0);
   auto dictionary = std::make_shared<TChunkDictionary>();
-  TThreadPool pool(threadCount, count);
-  std::vector<TWorkerScratch> scratch(static_cast<size_t>(pool.size()));
+  TParallelTasks parallel(threadCount, count);
+  std::vector<TWorkerScratch> scratch(static_cast<size_t>(parallel.size()));
   progressStart("chunks extracted", files.size());
   // When comparing, each document's chunks go straight into the study's dictionary, on the thread
   // that cut them, so that no document needs a vocabulary of its own.
-  pool.run(
+  parallel.run(
       count,
       [&](size_t task, int worker) {
         TDocument* document = files.document(static_cast<int>(task));

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/threadpool.h"
+#include "base/parallel.h"
 #include "context/logging.h"
 #include "context/progress.h"
 
@@ -222,11 +222,11 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
   logInfo("log_start_preProc");
   // Built here, once, rather than by the first of the threads.
   if (removeStopWordsFlag) stopWords();
-  TThreadPool pool(threadCount);
+  TParallelTasks parallel(threadCount);
   progressStart("documents preprocessed", files.size());
   // Each text is rewritten where it lies, as normalise would make it, so that a large document is
   // never held both as read and as preprocessed.
-  pool.run(
+  parallel.run(
       static_cast<size_t>(files.size()),
       [&](size_t task, int) {
         std::string& text = files.document(static_cast<int>(task))->mutableText();

@@ -6,7 +6,7 @@
 #include "base/fileio.h"
 #include "base/paths.h"
 #include "base/textfile.h"
-#include "base/threadpool.h"
+#include "base/parallel.h"
 #include "context/logging.h"
 #include "context/progress.h"
 
@@ -60,7 +60,7 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
   const bool apart = pathKey(dirReports) != pathKey(dirVocabularies);
   const size_t batch = apart ? 1024 : 1;
   // Two writers at most, each in a folder of its own: writers in one folder only wait for each other.
-  const TThreadPool pool(apart ? std::min(threadCount == 0 ? 2 : threadCount, 2) : 1);
+  const TParallelTasks parallel(apart ? std::min(threadCount == 0 ? 2 : threadCount, 2) : 1);
   const auto none = [](size_t) {};
   std::vector<TPairOutput> batches[2] = {std::vector<TPairOutput>(batch), std::vector<TPairOutput>(batch)};
   size_t sizes[2] = {0, 0};
@@ -72,13 +72,13 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
     std::vector<TPairOutput>& previous = batches[(step + 1) % 2];
     size_t& size = sizes[step % 2];
     size = start < count ? std::min(batch, static_cast<size_t>(count - start)) : 0;
-    pool.run(size, [&](size_t i, int) { describe(files, pairs[static_cast<size_t>(start) + i], current[i]); }, none);
+    parallel.run(size, [&](size_t i, int) { describe(files, pairs[static_cast<size_t>(start) + i], current[i]); }, none);
     for (size_t i = 0; i < size; ++i) {
       TPairOutput& pair = current[i];
       pair.reportPath = claimOutput(joinPath(dirReports, pair.report.fileName()), pair.log);
     }
     const size_t previousSize = sizes[(step + 1) % 2];
-    pool.run(2, [&](size_t task, int) {
+    parallel.run(2, [&](size_t task, int) {
       if (task == 0) {
         for (size_t i = 0; i < size; ++i) current[i].reportSaved = current[i].report.saveAs(current[i].reportPath);
         return;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/fileio.h"
-#include "base/threadpool.h"
+#include "base/parallel.h"
 #include "temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "base/text.h"
-#include "base/threadpool.h"
+#include "base/parallel.h"
 
 namespace {
 
@@ -68,11 +68,11 @@ uint32_t TChunkDictionary::size() const {
 }
 
 std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
-  const TThreadPool pool(threads);
+  const TParallelTasks parallel(threads);
   const auto nothing = [](size_t) {};
-  // How many chunks of each shard start with each byte, on the pool.
+  // How many chunks of each shard start with each byte, on several threads.
   std::vector<std::array<size_t, 256>> firstBytes(shardCount);
-  pool.run(
+  parallel.run(
       shardCount,
       [&](size_t s, int) {
         firstBytes[s].fill(0);
@@ -98,7 +98,7 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
     if (shards[s].hasChunks()) limit = std::max(limit, numberOf(s, shards[s].chunkCount() - 1) + 1);
   }
   std::vector<TSortKey> keys(position);
-  pool.run(
+  parallel.run(
       shardCount,
       [&](size_t s, int) {
         const TVocabulary& shard = shards[s];
@@ -116,7 +116,7 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
   };
   order.resize(position);
   std::vector<uint32_t> renumbered(limit);
-  pool.run(
+  parallel.run(
       256,
       [&](size_t bucket, int) {
         const auto first = keys.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket]);

@@ -1,5 +1,5 @@
-// The pool: every task runs once, results come out in task order, failures reach the caller.
-#include "base/threadpool.h"
+// Numbered tasks on threads: every task runs once, results come out in task order, failures reach the caller.
+#include "base/parallel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,21 @@
 #include <stdexcept>
 #include <vector>
 
-TEST(ThreadPool, EmitsEveryTaskOnceInOrderWhateverTheThreads) {
+TEST(ParallelTasks, EmitsEveryTaskOnceInOrderWhateverTheThreads) {
   for (const int threads : {1, 2, 4, 0}) {
     SCOPED_TRACE(threads);
-    const TThreadPool pool(threads);
-    EXPECT_GE(pool.size(), 1);
+    const TParallelTasks tasks(threads);
+    EXPECT_GE(tasks.size(), 1);
     for (const size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{500}}) {
       std::vector<int> results(count, -1);
       std::vector<size_t> order;
       std::atomic<int> ran{0};
-      std::vector<std::atomic<int>> busy(static_cast<size_t>(pool.size()));
-      pool.run(
+      std::vector<std::atomic<int>> busy(static_cast<size_t>(tasks.size()));
+      tasks.run(
           count,
           [&](size_t task, int worker) {
             ASSERT_GE(worker, 0);
-            ASSERT_LT(worker, pool.size());
+            ASSERT_LT(worker, tasks.size());
             // A worker number is per-thread scratch: never two tasks under one at once.
             EXPECT_EQ(busy[static_cast<size_t>(worker)].exchange(1), 0);
             results[task] = static_cast<int>(task * 7 % 13);
@@ -39,41 +39,41 @@ TEST(ThreadPool, EmitsEveryTaskOnceInOrderWhateverTheThreads) {
   }
 }
 
-TEST(ThreadPool, RethrowsTheFailureOfAWorkOrAnEmit) {
+TEST(ParallelTasks, RethrowsTheFailureOfAWorkOrAnEmit) {
   for (const int threads : {1, 3}) {
     SCOPED_TRACE(threads);
-    const TThreadPool pool(threads);
+    const TParallelTasks tasks(threads);
     std::atomic<int> emitted{0};
-    EXPECT_THROW(pool.run(
+    EXPECT_THROW(tasks.run(
                      100, [](size_t task, int) { if (task == 40) throw std::runtime_error("work"); },
                      [&](size_t) { ++emitted; }),
                  std::runtime_error);
     EXPECT_LE(emitted.load(), 40);
-    EXPECT_THROW(pool.run(
+    EXPECT_THROW(tasks.run(
                      100, [](size_t, int) {}, [](size_t task) { if (task == 5) throw std::runtime_error("emit"); }),
                  std::runtime_error);
   }
 }
 
-TEST(ThreadPool, SizeIsBoundedByTheMachineBoundAndTheTasks) {
+TEST(ParallelTasks, SizeIsBoundedByTheMachineBoundAndTheTasks) {
   struct Case { int threads; size_t tasks; int want; };
   const Case cases[] = {
       {1, static_cast<size_t>(-1), 1},
       {-7, static_cast<size_t>(-1), 1},
       {8, static_cast<size_t>(-1), 8},
-      {kMaxPoolThreads + 1, static_cast<size_t>(-1), kMaxPoolThreads},
-      {2147483647, static_cast<size_t>(-1), kMaxPoolThreads},
+      {kMaxTaskThreads + 1, static_cast<size_t>(-1), kMaxTaskThreads},
+      {2147483647, static_cast<size_t>(-1), kMaxTaskThreads},
       {8, 3, 3},
       {8, 0, 1},
       {2147483647, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.threads);
-    EXPECT_EQ(TThreadPool(c.threads, c.tasks).size(), c.want);
+    EXPECT_EQ(TParallelTasks(c.threads, c.tasks).size(), c.want);
   }
-  const int all = TThreadPool(0).size();
+  const int all = TParallelTasks(0).size();
   EXPECT_GE(all, 1);
-  EXPECT_LE(all, kMaxPoolThreads);
+  EXPECT_LE(all, kMaxTaskThreads);
 }
 
 namespace {
@@ -84,15 +84,15 @@ struct TRefusedStarts {
 };
 }  // namespace
 
-TEST(ThreadPool, RunsOnTheThreadsItCouldStart) {
+TEST(ParallelTasks, RunsOnTheThreadsItCouldStart) {
   for (const int from : {1, 2, 3}) {
     SCOPED_TRACE(from);
     const TRefusedStarts refused(from);
-    const TThreadPool pool(6);
+    const TParallelTasks tasks(6);
     const size_t count = 300;
     std::vector<int> workerOf(count, -1);
     std::vector<size_t> order;
-    pool.run(
+    tasks.run(
         count, [&](size_t task, int worker) { workerOf[task] = worker; }, [&](size_t task) { order.push_back(task); });
     ASSERT_EQ(order.size(), count);
     for (size_t i = 0; i < count; ++i) {
@@ -101,17 +101,17 @@ TEST(ThreadPool, RunsOnTheThreadsItCouldStart) {
       EXPECT_LT(workerOf[i], from);  // only the threads that started took tasks
     }
     // A failing task is still reported when some threads could not start.
-    EXPECT_THROW(pool.run(
+    EXPECT_THROW(tasks.run(
                      50, [](size_t task, int) { if (task == 20) throw std::runtime_error("work"); }, [](size_t) {}),
                  std::runtime_error);
   }
 }
 
-TEST(ThreadPool, StartsNoMoreThreadsThanTasks) {
-  const TThreadPool pool(8);
+TEST(ParallelTasks, StartsNoMoreThreadsThanTasks) {
+  const TParallelTasks tasks(8);
   for (const size_t count : {size_t{2}, size_t{3}}) {
     std::vector<int> workerOf(count, -1);
-    pool.run(count, [&](size_t task, int worker) { workerOf[task] = worker; }, [](size_t) {});
+    tasks.run(count, [&](size_t task, int worker) { workerOf[task] = worker; }, [](size_t) {});
     for (const int worker : workerOf) EXPECT_LT(worker, static_cast<int>(count));
   }
 }

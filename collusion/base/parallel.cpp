@@ -1,6 +1,6 @@
 // Threads started per run: they take the next task number; the caller emits results in order and
 // works between emits.
-#include "base/threadpool.h"
+#include "base/parallel.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -17,9 +17,9 @@ std::atomic<int> refusedFrom{0};
 
 void refuseThreadStartsForTests(int from) { refusedFrom = from; }
 
-TThreadPool::TThreadPool(int threads, size_t tasks) {
+TParallelTasks::TParallelTasks(int threads, size_t tasks) {
   if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-  if (threads > kMaxPoolThreads) threads = kMaxPoolThreads;
+  if (threads > kMaxTaskThreads) threads = kMaxTaskThreads;
   if (static_cast<size_t>(threads > 0 ? threads : 0) > tasks) threads = static_cast<int>(tasks);
   threadCount = threads < 1 ? 1 : threads;
 }
@@ -181,7 +181,7 @@ constexpr size_t kWindowPerWorker = 8;
 
 }  // namespace
 
-void TThreadPool::run(size_t count, const std::function<void(size_t, int)>& work,
+void TParallelTasks::run(size_t count, const std::function<void(size_t, int)>& work,
                       const std::function<void(size_t)>& emit) const {
   const int wanted = count < static_cast<size_t>(threadCount) ? static_cast<int>(count) : threadCount;
   if (wanted <= 1) {

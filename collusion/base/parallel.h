@@ -4,22 +4,22 @@
 #include <cstddef>
 #include <functional>
 
-// The most threads a pool uses, whatever it is asked for. The work is CPU-bound, so threads past
+// The most threads a run of tasks uses, whatever it is asked for. The work is CPU-bound, so threads past
 // the machine's hardware threads only cost memory (a stack each, and the callers' per-worker
 // scratch); 256 lies above what the machines this runs on have. A fixed bound rather than a
 // multiple of the hardware threads, so that a setting above it is noted the same on every machine.
 // A 32-bit process sees at most 32 processors on Windows, so its default stays far below it.
-inline constexpr int kMaxPoolThreads = 256;
+inline constexpr int kMaxTaskThreads = 256;
 
-// Despite the name, no thread outlives a run: each run() starts its threads and joins them before
-// it returns, and between runs the pool is only a thread count.
-class TThreadPool {
+// No thread outlives a run: each run() starts its threads and joins them before it returns, and
+// between runs the object is only a thread count.
+class TParallelTasks {
  public:
   // threads: 0 for every hardware thread, 1 (or less) for the calling thread alone; never more
-  // than kMaxPoolThreads, nor than tasks when the caller knows how many tasks its runs have.
-  explicit TThreadPool(int threads, size_t tasks = static_cast<size_t>(-1));
+  // than kMaxTaskThreads, nor than tasks when the caller knows how many tasks its runs have.
+  explicit TParallelTasks(int threads, size_t tasks = static_cast<size_t>(-1));
   // The most threads a run uses, the calling one included: the bound of the worker numbers, by
-  // which per-worker scratch is sized. 1 to kMaxPoolThreads.
+  // which per-worker scratch is sized. 1 to kMaxTaskThreads.
   [[nodiscard]] int size() const { return threadCount; }
   // Runs work(task, worker) for every task 0 .. count - 1, worker being 0 .. size() - 1 and never
   // shared by two tasks at once (an index for per-thread scratch space), and emit(task) on the
