@@ -189,18 +189,12 @@ std::shared_ptr<const TStopWordIndex> TPreProcDoc::stopWords() const {
   return stopWordIndex;
 }
 
-namespace {
-
-// The steps the switches ask for, in their order, on a working text already padded.
-void runSteps(const TPreProcDoc& preProc, std::string& working, std::vector<uint32_t>* origins, bool punctuation,
-              bool numbers, bool lower, bool stopWords) {
-  if (punctuation) preProc.stripPunctuation(working, origins);
-  if (numbers) preProc.stripNumbers(working, origins);
-  if (lower) preProc.lowerText(working);
-  if (stopWords) preProc.stripStopWords(working, origins);
+void TPreProcDoc::runSteps(std::string& working, std::vector<uint32_t>* origins) const {
+  if (removePunctuationFlag) stripPunctuation(working, origins);
+  if (removeNumbersFlag) stripNumbers(working, origins);
+  if (lowerCaseFlag) lowerText(working);
+  if (removeStopWordsFlag) stripStopWords(working, origins);
 }
-
-}  // namespace
 
 std::string TPreProcDoc::normalise(std::string_view original, std::vector<uint32_t>* origins) const {
   std::string working;
@@ -214,7 +208,7 @@ std::string TPreProcDoc::normalise(std::string_view original, std::vector<uint32
     for (size_t i = 0; i < original.size(); ++i) (*origins)[i + 1] = static_cast<uint32_t>(i);
     origins->back() = static_cast<uint32_t>(original.size());
   }
-  runSteps(*this, working, origins, removePunctuationFlag, removeNumbersFlag, lowerCaseFlag, removeStopWordsFlag);
+  runSteps(working, origins);
   return working;
 }
 
@@ -232,7 +226,7 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
         std::string& text = files.document(static_cast<int>(task))->mutableText();
         text.insert(0, blank);
         text += blank;
-        runSteps(*this, text, nullptr, removePunctuationFlag, removeNumbersFlag, lowerCaseFlag, removeStopWordsFlag);
+        runSteps(text, nullptr);
       },
       [&](size_t task) {
         TDocument* document = files.document(static_cast<int>(task));

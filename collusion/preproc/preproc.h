@@ -69,6 +69,8 @@ class TPreProcDoc : public TPreProc {
 
  private:
   std::shared_ptr<const TStopWordIndex> stopWords() const;
+  // The steps the switches ask for, in their order, on a working text already padded.
+  void runSteps(std::string& working, std::vector<uint32_t>* origins) const;
 
   TLanguageLists lists;
   mutable std::mutex indexLock;

@@ -78,29 +78,6 @@ void sortDescending(std::vector<TChunkKey>::iterator first, std::vector<TChunkKe
   std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size), first);
 }
 
-// The file's bytes go out through one writer in pieces of about this size, so that a vocabulary
-// never exists twice in memory, once as entries and once as its file.
-constexpr size_t kPiece = 1 << 20;
-
-// Collects bytes and hands them to writer a piece at a time.
-class TPieceWriter {
- public:
-  // The piece grows as it fills: most files (a pair's shared chunks) are far smaller than one.
-  explicit TPieceWriter(TTextWriter& writer) : writer(writer) {}
-  void add(std::string_view bytes) {
-    piece.append(bytes);
-    if (piece.size() >= kPiece) flush();
-  }
-  void flush() {
-    writer.writeRaw(piece);
-    piece.clear();
-  }
-
- private:
-  TTextWriter& writer;
-  std::string piece;
-};
-
 // Writes a vocabulary file of count records, record i being chunkOf(i) counted countOf(i) times;
 // the result as saveToFile's.
 template <typename ChunkOf, typename CountOf>
@@ -169,7 +146,8 @@ int32_t saveRecords(const std::string& path, size_t recordCount, ChunkOf chunkOf
   for (size_t g = 0; g < counts.size(); ++g) leads[rank[g]] = "\r\n" + paddedCount(counts[g], width) + "\r\n";
 
   std::vector<TChunkKey> scratch;
-  TPieceWriter out(writer);
+  // The writer gathers the records into its own bounded buffer: the file never exists whole in
+  // memory beside the vocabulary.
   bool first = true;
   for (size_t r = 0; r < counts.size(); ++r) {
     const auto from = keys.begin() + static_cast<std::ptrdiff_t>(start[r]);
@@ -177,12 +155,11 @@ int32_t saveRecords(const std::string& path, size_t recordCount, ChunkOf chunkOf
     sortDescending(from, to, scratch);
     for (auto key = from; key != to; ++key) {
       // A chunk holds no line feed (it is made of words): these are the file's bytes already.
-      out.add(std::string_view(leads[r]).substr(first ? 2 : 0));
-      out.add(key->chunk);
+      writer.writeRaw(std::string_view(leads[r]).substr(first ? 2 : 0));
+      writer.writeRaw(key->chunk);
       first = false;
     }
   }
-  out.flush();
   if (!writer.close()) return -1;
   return static_cast<int32_t>(recordCount);
 }
@@ -201,13 +178,11 @@ int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_
   const size_t width = chunks.empty() ? 0 : intToText(static_cast<int32_t>(chunks.size())).size();
   // Equal counts: the order is the chunks' own, and every record starts alike.
   const std::string count = paddedCount(1, width) + "\r\n";
-  TPieceWriter out(writer);
   for (size_t i = 0; i < chunks.size(); ++i) {
-    if (i > 0) out.add("\r\n");
-    out.add(count);
-    out.add(chunks[i]);
+    if (i > 0) writer.writeRaw("\r\n");
+    writer.writeRaw(count);
+    writer.writeRaw(chunks[i]);
   }
-  out.flush();
   if (!writer.close()) return -1;
   return static_cast<int32_t>(chunks.size());
 }
