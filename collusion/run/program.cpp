@@ -2,14 +2,10 @@
 #include "run/program.h"
 
 #include <new>
-#include <optional>
 #include <system_error>
 
-#include "base/fileio.h"
 #include "base/terminal.h"
 #include "base/textfile.h"
-#include "context/environment.h"
-#include "context/logging.h"
 #include "run/console.h"
 #include "run/study.h"
 
@@ -53,19 +49,6 @@ void printHelp() {
   for (const char* line : kHelp) printLine(line);
 }
 
-// After a study that ended early: its log as far as it got, where a finished study puts it, and
-// every output it lost, as the study itself does at its end.
-void saveLogAfterFailure(TEnvironment& environment) {
-  try {
-    if (environment.log == nullptr || environment.config.logFolder.empty()) return;
-    const TScopedOutputFailures recording(environment.outputs.failures);
-    environment.log->save(claimOutput(environment.config.logFilePath));
-    for (const std::string& lost : lostOutputs()) printErrorLine("txcollusion: could not write " + lost);
-  } catch (...) {
-    // Already failing, with the reason on the error stream: nothing more to save.
-  }
-}
-
 }  // namespace
 
 int runCollusion(const std::vector<std::string>& arguments) {
@@ -93,17 +76,8 @@ int runCollusion(const std::vector<std::string>& arguments) {
   // The path is outside text: it must not drive the terminal.
   printLine("Config file: " + escapeControls(path));
   if (path.empty()) return 1;
-  // The run context is set up here rather than by the study, so that it outlives a study that
-  // ends by an exception and the log can still be saved.
-  std::optional<TEnvironment> environment;
-  std::optional<TScopedEnvironment> installed;
+  // A study the system ends has saved its log and named its lost outputs already.
   try {
-    TKeyValueFile store;
-    if (store.load(path) > 0) {
-      environment.emplace(store);
-      environment->log = &log;
-      installed.emplace(*environment);
-    }
     TStudy study;
     return study.run(path, &log) ? 0 : 1;
   } catch (const CmtException& exception) {
@@ -115,6 +89,5 @@ int runCollusion(const std::vector<std::string>& arguments) {
   } catch (const std::system_error& error) {
     printErrorLine(std::string("txcollusion: ") + error.what() + "; the study was not completed");
   }
-  if (environment) saveLogAfterFailure(*environment);
   return 1;
 }

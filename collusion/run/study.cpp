@@ -3,6 +3,7 @@
 
 #include <new>
 #include <optional>
+#include <system_error>
 
 #include "base/fileio.h"
 #include "base/text.h"
@@ -47,17 +48,39 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
     }
     logInfo("log_start_collusion");
     logSettingNotes();
-    createStages();
-    result = files->addFiles(store) > 0 && files->loadFiles() > 0 && runPhases();
+    try {
+      createStages();
+      result = files->addFiles(store) > 0 && files->loadFiles() > 0 && runPhases();
+    } catch (const std::bad_alloc&) {
+      endAfterSystemFailure();
+      throw;
+    } catch (const std::system_error&) {
+      endAfterSystemFailure();
+      throw;
+    }
     logInfo("log_end_collusion");
     saveLog();
-    // Any output that could not be written fails the run, each named once on the error stream.
-    const std::vector<std::string> lost = lostOutputs();
-    for (const std::string& path : lost) printErrorLine("txcollusion: could not write " + path);
-    if (!lost.empty()) result = false;
+    // Any output that could not be written fails the run.
+    if (nameLostOutputs()) result = false;
   }
   environment = nullptr;
   return result;
+}
+
+bool TStudy::nameLostOutputs() const {
+  const std::vector<std::string> lost = lostOutputs();
+  for (const std::string& path : lost) printErrorLine("txcollusion: could not write " + path);
+  return !lost.empty();
+}
+
+void TStudy::endAfterSystemFailure() noexcept {
+  try {
+    saveLog();
+    static_cast<void>(nameLostOutputs());
+  } catch (...) {
+    // Already failing, and the caller names the reason: nothing more to save.
+  }
+  environment = nullptr;
 }
 
 void TStudy::saveLog() {

@@ -21,7 +21,9 @@ class TStudy {
   TStudy& operator=(const TStudy&) = delete;
 
   // True when every step succeeded. A configuration or message file that cannot be opened raises
-  // CmtException; the log is written at the end whenever the configuration gave an entry.
+  // CmtException; the log is written at the end whenever the configuration gave an entry, also
+  // when the system ends the study with std::bad_alloc or std::system_error, which go on to the
+  // caller.
   bool run(const std::string& configPath, TLog* log);
 
  private:
@@ -32,6 +34,11 @@ class TStudy {
   bool saveVocabularies();
   bool compareAndSave();
   void saveLog();
+  // Names each output the run could not write on the error stream, once; true when there was one.
+  bool nameLostOutputs() const;
+  // When the system ends the study (out of memory or threads): its log as far as it got, where a
+  // finished study puts it, and the outputs it lost, before the failure goes on to the caller.
+  void endAfterSystemFailure() noexcept;
 
   std::unique_ptr<TFiles> files;
   std::unique_ptr<TPreProc> preProc;
