@@ -17,7 +17,10 @@ bool startsFormula(std::string_view text) {
 
 std::string csvField(std::string_view text) {
   // Document paths come from the configuration: "=HYPERLINK(...)" must stay a name.
-  const std::string guarded = startsFormula(text) ? "'" + std::string(text) : std::string(text);
+  std::string guarded;
+  guarded.reserve(text.size() + 1);
+  if (startsFormula(text)) guarded += '\'';
+  guarded += text;
   if (guarded.find_first_of(",\"\r\n") == std::string::npos) return guarded;
   std::string quoted = "\"";
   for (char c : guarded) {
