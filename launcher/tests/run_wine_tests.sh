@@ -96,9 +96,16 @@ cp "$BIN/javaw.exe" "$JRE11_UNIX/bin/javaw.exe"
 touch "$C/Tessarinox/bin/Tessarinox.jar" "$C/Program Files/Tessarinox Suite/bin/Tessarinox.jar"
 
 # reg_set 32|64 KEY NAME VALUE [TYPE]
+# A loaded machine has seen a single reg add fail in a fresh prefix; a case built on
+# a missing value tests nothing, so try again and count a lasting failure.
 reg_set() {
-  w reg add "$2" /v "$3" /t "${5:-REG_SZ}" /d "$4" /reg:"$1" /f >/dev/null 2>&1 ||
-    echo "   (reg add $2 $3 failed)"
+  local try
+  for try in 1 2 3; do
+    w reg add "$2" /v "$3" /t "${5:-REG_SZ}" /d "$4" /reg:"$1" /f >>"$ART/reg.log" 2>&1 && return 0
+    echo "   (reg add $2 $3 failed, try $try)"
+    sleep 2
+  done
+  fail "reg add $2 $3 (see $ART/reg.log)"
 }
 # A machine with no product and no runtime registered, and no files from earlier runs.
 reset_machine() {
