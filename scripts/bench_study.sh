@@ -7,13 +7,19 @@
 #              TX_BENCH_WORK  scratch folder (default /tmp/tx-bench-study; the rendered pages are kept)
 #              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim names stopwords large
 #              TX_BENCH_LARGE_MB size of the large step's document (default 210)
-#              TX_BENCH_SAVE_RUNS rounds of the save study and its floor (default 2)
+#              TX_BENCH_SAVE_RUNS rounds of the save study and its floors (default 3)
+#              TX_BENCH_FS_GB size of each fresh file system's image file (default 12, sparse)
+#
+# Every writing run gets a fresh ext4 file system of its own, made in an image file and
+# loop-mounted, removed after: what one run left on a disk (write-back, freed blocks, grown
+# folders) then never slows the next. Where that cannot be done (no loop devices, not root),
+# each run writes to a fresh folder after a sync, and the script says so.
 set -eu  # no pipefail: head ends the pipes it reads early
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=packages.sh
 source "$ROOT/scripts/packages.sh"
-ensure_packages man-db groff-base manpages time similarity-tester g++ cmake ninja-build libbenchmark-dev
+ensure_packages man-db groff-base manpages time similarity-tester g++ cmake ninja-build libbenchmark-dev e2fsprogs mount
 
 WORK=${TX_BENCH_WORK:-/tmp/tx-bench-study}
 STEPS=${TX_BENCH_STEPS:-sim save throughput mode2 minsim names stopwords large}
@@ -28,7 +34,38 @@ fi
 ESSAYS=${TX_BENCH_ESSAYS:-$BUILD/bench/txbench_essays}
 BIN=$TX_BENCH_BIN
 FLOOR=$WORK/floor_files
-[ -x "$FLOOR" ] || g++ -O2 -std=c++17 -o "$FLOOR" "$ROOT/bench/floor_files.cpp"
+[ "$FLOOR" -nt "$ROOT/bench/floor_files.cpp" ] || g++ -O2 -std=c++17 -pthread -o "$FLOOR" "$ROOT/bench/floor_files.cpp"
+
+# fresh_fs: FS becomes the root of a file system no run has written to.
+LOOP=yes
+FS=""
+fresh_fs() {
+  drop_fs
+  FS=$WORK/fs
+  local image=$WORK/fs.img
+  mkdir -p "$FS"
+  if [ "$LOOP" = yes ]; then
+    # Inode tables and journal written now, not by the kernel in the background of the run.
+    if truncate -s "${TX_BENCH_FS_GB:-12}G" "$image" &&
+      mkfs.ext4 -q -F -N 1500000 -E lazy_itable_init=0,lazy_journal_init=0 "$image" 2>"$WORK/mkfs.err" &&
+      mount -o loop "$image" "$FS" 2>"$WORK/mount.err"; then
+      sync
+      return
+    fi
+    LOOP=no
+    rm -f "$image"
+    echo "(no loop-mounted file system here: $(cat "$WORK/mkfs.err" "$WORK/mount.err" 2>/dev/null | head -1);" \
+      "each run writes to a fresh folder after a sync instead)"
+  fi
+  sync
+}
+drop_fs() {
+  [ -n "$FS" ] || return 0
+  if mountpoint -q "$FS"; then umount "$FS"; fi
+  rm -rf "$FS" "$WORK/fs.img"
+  FS=""
+}
+trap drop_fs EXIT
 
 want() { [[ " $STEPS " == *" $1 "* ]]; }
 
@@ -55,8 +92,8 @@ phase() {
 # study NAME EXTRA-SETTINGS FILE-LIST: runs one study, leaves $OUT, sets WALL, RSS_MB and the phases.
 study() {
   local name=$1 extra=$2 list=$3 n=0
-  OUT=$WORK/out-$name
-  rm -rf "$OUT"
+  fresh_fs
+  OUT=$FS/out-$name
   mkdir -p "$OUT/rep" "$OUT/voc"
   {
     echo "interLangFileName=$ROOT/example/messages-en.txt"
@@ -97,28 +134,46 @@ if want sim || want save; then
     SIM_MB=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$WORK/sim.time")
     echo "sim_text -p -t 20, 1,000 pages: ${SIM} s wall, ${SIM_MB} MB"
   fi
-  # The file system's pace varies from one minute to the next (write-back, freed blocks being
-  # discarded), so the study and its floor are measured side by side more than once.
+  # Best of several rounds: even on fresh file systems the machine's pace varies between minutes.
   rounds=1
-  want save && rounds=${TX_BENCH_SAVE_RUNS:-2}
-  BEST=""
+  want save && rounds=${TX_BENCH_SAVE_RUNS:-3}
+  best() { awk -v a="${1:-}" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+  B_SAVE="" B_PREP="" B_FLOOR2="" B_FLOOR1="" B_FLOORU=""
   for _ in $(seq "$rounds"); do
     study m3-1k "" "$WORK/1k.list"
-    echo "mode 3, 1,000 pages: compare ${COMPARE} s (x$(ratio "$COMPARE" "${SIM:-0}") sim_text), save ${SAVE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
+    echo "mode 3, 1,000 pages: preprocess ${PREP} s, extract ${EXTRACT} s, compare ${COMPARE} s (x$(ratio "$COMPARE" "${SIM:-0}") sim_text), save ${SAVE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
+    B_SAVE=$(best "$B_SAVE" "$SAVE")
+    B_PREP=$(best "$B_PREP" "$(awk -v p="$PREP" -v e="$EXTRACT" 'BEGIN { print p + e }')")
     if want save; then
-      # The same names and sizes in the same folders, written once the study's files are gone and
-      # on disk, so that neither run pays for the other's write-back.
+      # The same names and sizes in the same folders, each floor on a fresh file system of its own.
       (cd "$OUT" && find rep voc -type f -printf '%s %p\n') > "$WORK/floor.list"
-      rm -rf "$OUT" "$WORK/floor" && mkdir -p "$WORK/floor/rep" "$WORK/floor/voc" && sync
-      FLOOR_S=$("$FLOOR" "$WORK/floor" < "$WORK/floor.list")
-      R=$(ratio "$SAVE" "$FLOOR_S")
-      echo "file-creation floor, same ${FILES} files, names and sizes: ${FLOOR_S} s; save phase x$R floor"
-      BEST=$(awk -v a="${BEST:-}" -v b="$R" 'BEGIN { print (a == "" || b < a) ? b : a }')
-      rm -rf "$WORK/floor" "$WORK/floor.list"
+      for floor in "2:--writers 2" "1:--writers 1" "U:--writers 2 --unnamed"; do
+        fresh_fs
+        mkdir -p "$FS/floor/rep" "$FS/floor/voc"
+        sync
+        # shellcheck disable=SC2086
+        F=$("$FLOOR" ${floor#*:} "$FS/floor" < "$WORK/floor.list")
+        case ${floor%%:*} in
+          2) B_FLOOR2=$(best "$B_FLOOR2" "$F"); echo "  floor, two plain writers (one per folder): $F s" ;;
+          1) B_FLOOR1=$(best "$B_FLOOR1" "$F"); echo "  floor, one plain writer: $F s" ;;
+          U) B_FLOORU=$(best "$B_FLOORU" "$F"); echo "  floor, two writers, unnamed file then link: $F s" ;;
+        esac
+      done
+      rm -f "$WORK/floor.list"
     fi
-    rm -rf "$OUT"
+    drop_fs
   done
-  [ -z "$BEST" ] || echo "save phase, best of $rounds: x$BEST floor"
+  if want save; then
+    echo "save phase, best of $rounds: $B_SAVE s; x$(ratio "$B_SAVE" "$B_FLOORU") the two-writer floor of the same technique ($B_FLOORU s)," \
+      "x$(ratio "$B_SAVE" "$B_FLOOR2") two plain writers ($B_FLOOR2 s), x$(ratio "$B_SAVE" "$B_FLOOR1") one plain writer ($B_FLOOR1 s)"
+    WC=""
+    for _ in 1 2 3; do
+      t0=$(date +%s%N)
+      xargs wc -w < "$WORK/1k.list" > /dev/null
+      WC=$(best "$WC" "$(awk -v a="$t0" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')")
+    done
+    echo "preprocessing+extraction, best of $rounds: $B_PREP s; wc -w over the same pages, best of 3: $WC s; throughput x$(ratio "$WC" "$B_PREP") of wc -w"
+  fi
 fi
 
 if want mode2 || want throughput || want minsim; then
@@ -132,13 +187,13 @@ if want mode2 || want throughput; then
     WORDS=$(cat $(cat "$WORK/10k.list") | wc -w)
     echo "wc -w, the same $WORDS words: ${WC} s; preprocessing+extraction $(awk -v p="$PREP" -v e="$EXTRACT" 'BEGIN { print p + e }') s, throughput x$(ratio "$WC" "$(awk -v p="$PREP" -v e="$EXTRACT" 'BEGIN { print p + e }')") of wc -w"
   fi
-  rm -rf "$OUT"
+  drop_fs
 fi
 
 if want minsim; then
   study m3-10k-min "collusionMode=3\nminSimilarity=0.5\n" "$WORK/10k.list"
   echo "mode 3, 10,000 pages, minSimilarity=0.5: compare ${COMPARE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
-  rm -rf "$OUT"
+  drop_fs
 fi
 
 if want names; then
@@ -149,10 +204,10 @@ if want names; then
     n=$((n + 1)); mkdir -p "$WORK/same/$n"; cp "$file" "$WORK/same/$n/essay.txt"; echo "$WORK/same/$n/essay.txt"
   done < "$WORK/2k.list" > "$WORK/same.list"
   study names-distinct "collusionMode=3\nminSimilarity=${TX_BENCH_NAMES_MIN:-0.3}\n" "$WORK/2k.list"
-  DISTINCT=$WALL; DISTINCT_FILES=$FILES; rm -rf "$OUT"
+  DISTINCT=$WALL; DISTINCT_FILES=$FILES; drop_fs
   study names-same "collusionMode=3\nminSimilarity=${TX_BENCH_NAMES_MIN:-0.3}\n" "$WORK/same.list"
   echo "mode 3, 2,000 pages, minSimilarity=${TX_BENCH_NAMES_MIN:-0.3}: distinct names ${DISTINCT} s ($DISTINCT_FILES files), all named essay.txt ${WALL} s ($FILES files): x$(ratio "$WALL" "$DISTINCT")"
-  rm -rf "$OUT" "$WORK/same"
+  drop_fs; rm -rf "$WORK/same"
 fi
 
 if want stopwords; then
@@ -167,7 +222,7 @@ if want stopwords; then
     echo "$big" > "$WORK/big.list"
     LISTS=$WORK/stop$count.txt study stop$count "collusionMode=1\n" "$WORK/big.list"
     eval "STOP$count=$PREP"
-    rm -rf "$OUT"
+    drop_fs
   done
   echo "8 MB document: preprocessing with 100 stop words ${STOP100} s, with 12,000 ${STOP12000} s: x$(ratio "$STOP12000" "$STOP100")"
 fi
@@ -190,6 +245,6 @@ if want large; then
   for mode in 1 2; do
     LISTS=$WORK/large/essays/lists.txt study "large$mode" "collusionMode=$mode\n" "$WORK/large$mode.list"
     echo "mode $mode, one $((BYTES / 1000000)) MB document: peak ${RSS_MB} MB, $(awk -v m="$RSS_MB" -v b="$BYTES" 'BEGIN { printf "%.2f", m * 1048576 / b }') bytes per document byte (target 4), wall ${WALL} s"
-    rm -rf "$OUT"
+    drop_fs
   done
 fi
