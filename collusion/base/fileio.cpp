@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #ifdef _WIN32
 #include <io.h>
@@ -23,41 +25,40 @@ std::atomic<TScopedOutputFailures*> installedFailures{nullptr};
 
 }  // namespace
 
-namespace {
-// The writers gather their own large pieces: a stream buffer would only copy them once more, and
-// setting it up asks the system about the file each time.
-std::FILE* unbuffered(std::FILE* file) {
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
-}
-}  // namespace
-
 #ifdef _WIN32
 // Every call takes the name in the same wide form, so that a file one of them could create the
 // others can rename and remove: the narrow calls refuse long names that fopen accepts under Wine.
-std::FILE* TOutputFileSystem::createNew(const std::string& path, bool& exists) {
+TOutputFile TOutputFileSystem::createNew(const std::string& path, bool& exists) {
   exists = false;
   const int descriptor = ::_wopen(systemWideName(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                                   _S_IREAD | _S_IWRITE);
-  if (descriptor < 0) {
-    exists = errno == EEXIST;
-    return nullptr;
-  }
-  std::FILE* file = unbuffered(::_fdopen(descriptor, "wb"));
-  if (file == nullptr) ::_close(descriptor);
-  return file;
+  if (descriptor < 0) exists = errno == EEXIST;
+  return descriptor < 0 ? kNoOutputFile : descriptor;
 }
 
-std::FILE* TOutputFileSystem::openDevice(const std::string& path) {
-  std::FILE* file = unbuffered(::_wfopen(systemWideName(path).c_str(), L"wb"));
-  if (file == nullptr) return nullptr;
+TOutputFile TOutputFileSystem::openDevice(const std::string& path) {
+  const int descriptor = ::_wopen(systemWideName(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  if (descriptor < 0) return kNoOutputFile;
   // A pipe waits for its reader.
-  if (GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)))) == FILE_TYPE_PIPE) {
-    std::fclose(file);
-    return nullptr;
+  if (GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor))) == FILE_TYPE_PIPE) {
+    ::_close(descriptor);
+    return kNoOutputFile;
   }
-  return file;
+  return descriptor;
 }
+
+bool TOutputFileSystem::write(TOutputFile file, const char* data, size_t size) {
+  while (size > 0) {
+    const unsigned piece = static_cast<unsigned>(std::min<size_t>(size, 1u << 30));
+    const int written = ::_write(file, data, piece);
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool TOutputFileSystem::close(TOutputFile file) { return ::_close(file) == 0; }
 
 bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
   // The C library's rename refuses to replace an existing file here.
@@ -66,33 +67,42 @@ bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
 
 bool TOutputFileSystem::remove(const std::string& path) { return DeleteFileW(systemWideName(path).c_str()) != 0; }
 #else
-std::FILE* TOutputFileSystem::createNew(const std::string& path, bool& exists) {
+TOutputFile TOutputFileSystem::createNew(const std::string& path, bool& exists) {
   exists = false;
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    exists = errno == EEXIST;
-    return nullptr;
-  }
-  std::FILE* file = unbuffered(::fdopen(descriptor, "wb"));
-  if (file == nullptr) ::close(descriptor);
-  return file;
+  if (descriptor < 0) exists = errno == EEXIST;
+  return descriptor < 0 ? kNoOutputFile : descriptor;
 }
 
-std::FILE* TOutputFileSystem::openDevice(const std::string& path) {
+TOutputFile TOutputFileSystem::openDevice(const std::string& path) {
   // Without O_NONBLOCK a FIFO would wait here for a reader; with it, one without a reader fails and
   // one with a reader is refused below.
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
+  if (descriptor < 0) return kNoOutputFile;
   struct stat status {};
   const int flags = ::fcntl(descriptor, F_GETFL);
   if (::fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode) || flags < 0 ||
       ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(descriptor);
-    return nullptr;
+    return kNoOutputFile;
   }
-  std::FILE* file = unbuffered(::fdopen(descriptor, "wb"));
-  if (file == nullptr) ::close(descriptor);
-  return file;
+  return descriptor;
+}
+
+bool TOutputFileSystem::write(TOutputFile file, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(file, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool TOutputFileSystem::close(TOutputFile file) {
+  // Linux releases the descriptor even when close reports an error: never closed twice.
+  return ::close(file) == 0;
 }
 
 bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
@@ -102,13 +112,22 @@ bool TOutputFileSystem::rename(const std::string& from, const std::string& to) {
 bool TOutputFileSystem::remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
 #endif
 
-bool TOutputFileSystem::write(std::FILE* file, const char* data, size_t size) {
-  return std::fwrite(data, 1, size, file) == size;
+// Nothing is held back on this side: every write went to the system already.
+bool TOutputFileSystem::flush(TOutputFile) { return true; }
+
+#ifdef __linux__
+TOutputFolder::TOutputFolder(std::string prefix, bool hold) : folderPrefix(std::move(prefix)) {
+  if (hold) folderDescriptor = ::open(folderPrefix.empty() ? "." : folderPrefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-bool TOutputFileSystem::flush(std::FILE* file) { return std::fflush(file) == 0 && !std::ferror(file); }
+TOutputFolder::~TOutputFolder() {
+  if (folderDescriptor >= 0) ::close(folderDescriptor);
+}
+#else
+TOutputFolder::TOutputFolder(std::string prefix, bool) : folderPrefix(std::move(prefix)) {}
 
-bool TOutputFileSystem::close(std::FILE* file) { return std::fclose(file) == 0; }
+TOutputFolder::~TOutputFolder() = default;
+#endif
 
 #if defined(__linux__) && defined(O_TMPFILE)
 namespace {
@@ -119,41 +138,49 @@ bool canNameUnnamedFiles() {
 }
 }  // namespace
 
-std::FILE* TOutputFileSystem::openUnnamed(const std::string& folder, bool& unsupported) {
+TOutputFile TOutputFileSystem::openUnnamed(const TOutputFolder& folder, bool& unsupported) {
   unsupported = !canNameUnnamedFiles();
-  if (unsupported) return nullptr;
+  if (unsupported) return kNoOutputFile;
   // Readable too, so that what was written can still go to a device found under the name.
-  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  const int descriptor =
+      folder.descriptor() >= 0
+          ? ::openat(folder.descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666)
+          : ::open(folder.prefix().empty() ? "." : folder.prefix().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor < 0) {
     unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS;
-    return nullptr;
+    return kNoOutputFile;
   }
-  std::FILE* file = unbuffered(::fdopen(descriptor, "w+b"));
-  if (file == nullptr) ::close(descriptor);
-  return file;
+  return descriptor;
 }
 
-TOutputFileSystem::TLinkResult TOutputFileSystem::link(std::FILE* file, const std::string& path) {
+TOutputFileSystem::TLinkResult TOutputFileSystem::link(TOutputFile file, const TOutputFolder& folder,
+                                                       const std::string& name) {
+  const bool held = folder.descriptor() >= 0;
+  const int at = held ? folder.descriptor() : AT_FDCWD;
+  const std::string target = held ? name : folder.path(name);
   // Naming the descriptor itself needs a privilege most users lack; asked once, it saves the walk
   // through /proc for every file when it is there.
   static std::atomic<bool> byDescriptor{true};
   if (byDescriptor.load()) {
-    if (::linkat(::fileno(file), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return TLinkResult::linked;
+    if (::linkat(file, "", at, target.c_str(), AT_EMPTY_PATH) == 0) return TLinkResult::linked;
     if (errno == EEXIST) return TLinkResult::exists;
     if (errno != EPERM && errno != ENOENT && errno != EINVAL && errno != EACCES) return TLinkResult::failed;
     byDescriptor.store(false);
   }
-  const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file));
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return TLinkResult::linked;
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file);
+  if (::linkat(AT_FDCWD, self, at, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return TLinkResult::linked;
   return errno == EEXIST ? TLinkResult::exists : TLinkResult::failed;
 }
 #else
-std::FILE* TOutputFileSystem::openUnnamed(const std::string&, bool& unsupported) {
+TOutputFile TOutputFileSystem::openUnnamed(const TOutputFolder&, bool& unsupported) {
   unsupported = true;
-  return nullptr;
+  return kNoOutputFile;
 }
 
-TOutputFileSystem::TLinkResult TOutputFileSystem::link(std::FILE*, const std::string&) { return TLinkResult::failed; }
+TOutputFileSystem::TLinkResult TOutputFileSystem::link(TOutputFile, const TOutputFolder&, const std::string&) {
+  return TLinkResult::failed;
+}
 #endif
 
 TOutputFileSystem& outputFileSystem() { return *installedFileSystem.load(); }
@@ -170,23 +197,23 @@ bool TFailingFileSystem::fails() {
   return true;
 }
 
-std::FILE* TFailingFileSystem::createNew(const std::string& path, bool& exists) {
+TOutputFile TFailingFileSystem::createNew(const std::string& path, bool& exists) {
   exists = false;
-  return fails() ? nullptr : TOutputFileSystem::createNew(path, exists);
+  return fails() ? kNoOutputFile : TOutputFileSystem::createNew(path, exists);
 }
 
-std::FILE* TFailingFileSystem::openDevice(const std::string& path) {
-  return fails() ? nullptr : TOutputFileSystem::openDevice(path);
+TOutputFile TFailingFileSystem::openDevice(const std::string& path) {
+  return fails() ? kNoOutputFile : TOutputFileSystem::openDevice(path);
 }
 
-bool TFailingFileSystem::write(std::FILE* file, const char* data, size_t size) {
+bool TFailingFileSystem::write(TOutputFile file, const char* data, size_t size) {
   return !fails() && TOutputFileSystem::write(file, data, size);
 }
 
-bool TFailingFileSystem::flush(std::FILE* file) { return !fails() && TOutputFileSystem::flush(file); }
+bool TFailingFileSystem::flush(TOutputFile file) { return !fails() && TOutputFileSystem::flush(file); }
 
-bool TFailingFileSystem::close(std::FILE* file) {
-  // The stream is released either way, as a failing fclose does.
+bool TFailingFileSystem::close(TOutputFile file) {
+  // The file is released either way, as a failing close does.
   const bool fail = fails();
   return TOutputFileSystem::close(file) && !fail;
 }
@@ -197,14 +224,15 @@ bool TFailingFileSystem::rename(const std::string& from, const std::string& to) 
 
 bool TFailingFileSystem::remove(const std::string& path) { return !fails() && TOutputFileSystem::remove(path); }
 
-std::FILE* TFailingFileSystem::openUnnamed(const std::string& folder, bool& unsupported) {
+TOutputFile TFailingFileSystem::openUnnamed(const TOutputFolder& folder, bool& unsupported) {
   unsupported = !unnamedFiles;
-  if (unsupported) return nullptr;  // not a call to the system
-  return fails() ? nullptr : TOutputFileSystem::openUnnamed(folder, unsupported);
+  if (unsupported) return kNoOutputFile;  // not a call to the system
+  return fails() ? kNoOutputFile : TOutputFileSystem::openUnnamed(folder, unsupported);
 }
 
-TOutputFileSystem::TLinkResult TFailingFileSystem::link(std::FILE* file, const std::string& path) {
-  return fails() ? TLinkResult::failed : TOutputFileSystem::link(file, path);
+TOutputFileSystem::TLinkResult TFailingFileSystem::link(TOutputFile file, const TOutputFolder& folder,
+                                                        const std::string& name) {
+  return fails() ? TLinkResult::failed : TOutputFileSystem::link(file, folder, name);
 }
 
 void TOutputFailures::add(const std::string& path) {

@@ -9,21 +9,48 @@
 #include <string>
 #include <vector>
 
+// The folder a writer names its file in. Given by path, every call walks the path anew; held, the
+// folder is opened once (on Linux) and files are created and named relative to it, which saves the
+// walk for each of many files and keeps every file of a phase in the folder the path named when
+// it was opened, even if the path is made to name another folder, or a link to one, meanwhile.
+class TOutputFolder {
+ public:
+  // prefix is the folder with its separator ("" the current folder); path(name) is prefix + name.
+  explicit TOutputFolder(std::string prefix = std::string(), bool hold = false);
+  ~TOutputFolder();
+  TOutputFolder(const TOutputFolder&) = delete;
+  TOutputFolder& operator=(const TOutputFolder&) = delete;
+
+  std::string path(const std::string& name) const { return folderPrefix + name; }
+  const std::string& prefix() const { return folderPrefix; }
+  // The open folder, or -1 where it is not held (not asked for, not Linux, or it cannot be opened).
+  int descriptor() const { return folderDescriptor; }
+
+ private:
+  std::string folderPrefix;
+  int folderDescriptor = -1;
+};
+
+// An open output file: the system's descriptor, written without a stream's buffer (the writers
+// gather their own large pieces, and a stream costs a call to the system to set up).
+using TOutputFile = int;
+inline constexpr TOutputFile kNoOutputFile = -1;
+
 // The system's calls for output files. Tests install a double that fails a chosen call.
 class TOutputFileSystem {
  public:
   virtual ~TOutputFileSystem() = default;
   // Creates path for binary writing only when no file of that name exists (so that two writers
   // never share one temporary); none when it cannot, with exists set when the name was taken.
-  [[nodiscard]] virtual std::FILE* createNew(const std::string& path, bool& exists);
+  [[nodiscard]] virtual TOutputFile createNew(const std::string& path, bool& exists);
   // Opens the character device at path (/dev/null, NUL) for writing as it is; none for anything
   // else. Never creates a file and never waits: a FIFO is refused, not opened for a reader.
-  [[nodiscard]] virtual std::FILE* openDevice(const std::string& path);
-  // True when every byte was handed to the stream.
-  [[nodiscard]] virtual bool write(std::FILE* file, const char* data, size_t size);
-  [[nodiscard]] virtual bool flush(std::FILE* file);
-  // Always releases the stream; false when the system reported an error.
-  [[nodiscard]] virtual bool close(std::FILE* file);
+  [[nodiscard]] virtual TOutputFile openDevice(const std::string& path);
+  // True when every byte was handed to the system.
+  [[nodiscard]] virtual bool write(TOutputFile file, const char* data, size_t size);
+  [[nodiscard]] virtual bool flush(TOutputFile file);
+  // Always releases the file; false when the system reported an error.
+  [[nodiscard]] virtual bool close(TOutputFile file);
   // Puts from in place of to, replacing an existing file of that name.
   [[nodiscard]] virtual bool rename(const std::string& from, const std::string& to);
   [[nodiscard]] virtual bool remove(const std::string& path);
@@ -31,10 +58,10 @@ class TOutputFileSystem {
   // A file in folder ("" the current one) that has no name until link() gives it one, so that a
   // run killed while writing leaves nothing behind. None with unsupported set where the system or
   // the folder's file system has no such files; none otherwise when it cannot be created.
-  [[nodiscard]] virtual std::FILE* openUnnamed(const std::string& folder, bool& unsupported);
+  [[nodiscard]] virtual TOutputFile openUnnamed(const TOutputFolder& folder, bool& unsupported);
   enum class TLinkResult { linked, exists, failed };
-  // Gives a file from openUnnamed the name path; exists when that name is taken.
-  [[nodiscard]] virtual TLinkResult link(std::FILE* file, const std::string& path);
+  // Gives a file from openUnnamed the name name in folder; exists when that name is taken.
+  [[nodiscard]] virtual TLinkResult link(TOutputFile file, const TOutputFolder& folder, const std::string& name);
 };
 
 // The seam in use: the real system unless a test installed another.
@@ -60,15 +87,15 @@ class TFailingFileSystem : public TOutputFileSystem {
   long calls() const { return count.load(); }
   bool failed() const { return failedOnce.load(); }
 
-  [[nodiscard]] std::FILE* createNew(const std::string& path, bool& exists) override;
-  [[nodiscard]] std::FILE* openDevice(const std::string& path) override;
-  [[nodiscard]] bool write(std::FILE* file, const char* data, size_t size) override;
-  [[nodiscard]] bool flush(std::FILE* file) override;
-  [[nodiscard]] bool close(std::FILE* file) override;
+  [[nodiscard]] TOutputFile createNew(const std::string& path, bool& exists) override;
+  [[nodiscard]] TOutputFile openDevice(const std::string& path) override;
+  [[nodiscard]] bool write(TOutputFile file, const char* data, size_t size) override;
+  [[nodiscard]] bool flush(TOutputFile file) override;
+  [[nodiscard]] bool close(TOutputFile file) override;
   [[nodiscard]] bool rename(const std::string& from, const std::string& to) override;
   [[nodiscard]] bool remove(const std::string& path) override;
-  [[nodiscard]] std::FILE* openUnnamed(const std::string& folder, bool& unsupported) override;
-  [[nodiscard]] TLinkResult link(std::FILE* file, const std::string& path) override;
+  [[nodiscard]] TOutputFile openUnnamed(const TOutputFolder& folder, bool& unsupported) override;
+  [[nodiscard]] TLinkResult link(TOutputFile file, const TOutputFolder& folder, const std::string& name) override;
 
  private:
   // True when this call is the one to fail.

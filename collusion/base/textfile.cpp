@@ -16,6 +16,7 @@
 #include "base/paths.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <process.h>
 #else
 #include <unistd.h>
@@ -224,10 +225,10 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A name in the folder of path that no other writer of this or another run uses at the same time;
-// short, so that a final name near the system's limit still gets one.
-std::string temporaryPathFor(const std::string& path) {
-  return folderOf(path) + "~tx" + std::to_string(processNumber()) + "-" + std::to_string(++temporaryNumber) + ".tmp";
+// A name that no other writer of this or another run uses at the same time in one folder; short,
+// so that a final name near the system's limit still gets one.
+std::string temporaryName() {
+  return "~tx" + std::to_string(processNumber()) + "-" + std::to_string(++temporaryNumber) + ".tmp";
 }
 
 // What a final name holds, as far as writing it goes.
@@ -252,24 +253,31 @@ TTarget targetKind(const std::string& path) {
 constexpr int kTemporaryAttempts = 1000;
 
 // Sends what an unnamed file holds to the device at path.
-bool copyToDevice(std::FILE* file, const std::string& path) {
+bool copyToDevice(TOutputFile file, const std::string& path) {
   TOutputFileSystem& system = outputFileSystem();
-  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
-  std::FILE* device = system.openDevice(path);
-  if (device == nullptr) return false;
+  if (::lseek(file, 0, SEEK_SET) != 0) return false;
+  const TOutputFile device = system.openDevice(path);
+  if (device == kNoOutputFile) return false;
   std::vector<char> piece(1 << 16);
   bool copied = true;
-  for (size_t got; copied && (got = std::fread(piece.data(), 1, piece.size(), file)) > 0;) {
-    copied = system.write(device, piece.data(), got);
+  for (;;) {
+    const auto got = ::read(file, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      copied = copied && got == 0;
+      break;
+    }
+    copied = system.write(device, piece.data(), static_cast<size_t>(got));
+    if (!copied) break;
   }
-  copied = copied && !std::ferror(file) && system.flush(device);
+  copied = copied && system.flush(device);
   return system.close(device) && copied;
 }
 
 }  // namespace
 
 TTextWriter::~TTextWriter() {
-  if (file == nullptr) return;
+  if (file == kNoOutputFile) return;
   // A destructor may not throw, and recording needs memory that may be what ran out.
   try {
     if (std::uncaught_exceptions() <= exceptionsAtOpen) recordOutputFailure(path);
@@ -282,10 +290,10 @@ TTextWriter::~TTextWriter() {
 }
 
 void TTextWriter::discard() {
-  if (file == nullptr) return;
-  // Nothing was named yet: an unnamed file goes with its stream, a temporary is removed.
+  if (file == kNoOutputFile) return;
+  // Nothing was named yet: an unnamed file goes with its descriptor, a temporary is removed.
   static_cast<void>(outputFileSystem().close(file));
-  file = nullptr;
+  file = kNoOutputFile;
   std::string().swap(buffer);
   removeTemporary();
 }
@@ -301,9 +309,9 @@ void TTextWriter::removeTemporary() {
 bool TTextWriter::openTemporary() {
   bool exists = true;
   for (int attempt = 0; exists && attempt < kTemporaryAttempts; ++attempt) {
-    temporaryPath = temporaryPathFor(path);
+    temporaryPath = folder->path(temporaryName());
     file = outputFileSystem().createNew(temporaryPath, exists);
-    if (file != nullptr) return true;
+    if (file != kNoOutputFile) return true;
   }
   temporaryPath.clear();
   return false;
@@ -311,8 +319,9 @@ bool TTextWriter::openTemporary() {
 
 bool TTextWriter::linkUnderTemporaryName() {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    temporaryPath = temporaryPathFor(path);
-    const TOutputFileSystem::TLinkResult result = outputFileSystem().link(file, temporaryPath);
+    const std::string temporary = temporaryName();
+    temporaryPath = folder->path(temporary);
+    const TOutputFileSystem::TLinkResult result = outputFileSystem().link(file, *folder, temporary);
     if (result == TOutputFileSystem::TLinkResult::linked) return true;
     if (result != TOutputFileSystem::TLinkResult::exists) break;
   }
@@ -321,23 +330,37 @@ bool TTextWriter::linkUnderTemporaryName() {
 }
 
 bool TTextWriter::open(const std::string& newPath) {
-  if (file != nullptr) {
+  const std::string prefix = folderOf(newPath);
+  const std::string newName = newPath.substr(prefix.size());
+  ownFolder.reset();
+  ownFolder.emplace(prefix);
+  return open(*ownFolder, newName);
+}
+
+bool TTextWriter::open(const TOutputFolder& newFolder, const std::string& newName) {
+  if (file != kNoOutputFile) {
     recordOutputFailure(path);
     discard();
   }
   failed = false;
-  path = newPath;
+  folder = &newFolder;
+  name = newName;
+  path = folder->path(name);
   temporaryPath.clear();
   unnamed = false;
   buffer.clear();
   exceptionsAtOpen = std::uncaught_exceptions();
   if (path.empty()) return false;
+  if (name.empty()) {
+    recordOutputFailure(path);
+    return false;
+  }
   // Best written as an unnamed file that gets its name once complete: one directory change instead
   // of a temporary name and a rename, nothing left behind by a kill, and what the name already
   // holds is looked at only when it holds something.
   bool unsupported = false;
-  file = outputFileSystem().openUnnamed(folderOf(path), unsupported);
-  unnamed = file != nullptr;
+  file = outputFileSystem().openUnnamed(*folder, unsupported);
+  unnamed = file != kNoOutputFile;
   if (unnamed) return true;
   if (!unsupported) {
     recordOutputFailure(path);
@@ -356,7 +379,7 @@ bool TTextWriter::open(const std::string& newPath) {
     case TTarget::other:
       break;
   }
-  if (file != nullptr) return true;
+  if (file != kNoOutputFile) return true;
   recordOutputFailure(path);
   return false;
 }
@@ -368,7 +391,7 @@ bool TTextWriter::flushBuffer() {
 }
 
 void TTextWriter::write(std::string_view text) {
-  if (file == nullptr || failed) return;
+  if (file == kNoOutputFile || failed) return;
   size_t start = 0;
   while (start < text.size()) {
     const size_t lineEnd = text.find('\n', start);
@@ -391,7 +414,7 @@ void TTextWriter::write(std::string_view text) {
 }
 
 void TTextWriter::writeRaw(std::string_view bytes) {
-  if (file == nullptr || failed) return;
+  if (file == kNoOutputFile || failed) return;
   if (bytes.size() >= kWriteChunk) {
     if (flushBuffer() && !outputFileSystem().write(file, bytes.data(), bytes.size())) failed = true;
     return;
@@ -401,13 +424,13 @@ void TTextWriter::writeRaw(std::string_view bytes) {
 }
 
 bool TTextWriter::close() {
-  if (file == nullptr) return false;
+  if (file == kNoOutputFile) return false;
   TOutputFileSystem& system = outputFileSystem();
   flushBuffer();
   if (!failed && !system.flush(file)) failed = true;
   bool linked = false;
   if (unnamed && !failed) {
-    const TOutputFileSystem::TLinkResult result = system.link(file, path);
+    const TOutputFileSystem::TLinkResult result = system.link(file, *folder, name);
     if (result == TOutputFileSystem::TLinkResult::exists) {
       switch (targetKind(path)) {
         case TTarget::absent:
@@ -430,7 +453,7 @@ bool TTextWriter::close() {
     }
   }
   if (!system.close(file)) failed = true;
-  file = nullptr;
+  file = kNoOutputFile;
   // Named before a close that then failed: the file under its final name may not be whole. Its
   // loss is recorded below whether or not the removal succeeds.
   if (failed && linked) static_cast<void>(system.remove(path));

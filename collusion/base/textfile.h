@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/fileio.h"
 
 // The program's only exception: a text file that had to be read could not be opened.
 class CmtException {
@@ -85,6 +88,8 @@ class TTextWriter {
   // folder or FIFO of that name where the file is named only at close). A writer still open is
   // discarded first, as by the destructor.
   [[nodiscard]] bool open(const std::string& path);
+  // The same for the file name in folder, which must outlive the writer's close or discard.
+  [[nodiscard]] bool open(const TOutputFolder& folder, const std::string& name);
   void write(std::string_view text);
   // Writes bytes as they are: their line ends are CR LF already (a writer that builds a large
   // text itself saves the conversion its lines would cost one by one).
@@ -102,7 +107,10 @@ class TTextWriter {
   bool linkUnderTemporaryName();
   void removeTemporary();
 
-  std::FILE* file = nullptr;
+  TOutputFile file = kNoOutputFile;
+  std::optional<TOutputFolder> ownFolder;  // the folder of a file opened by path
+  const TOutputFolder* folder = nullptr;
+  std::string name;
   std::string path;
   std::string temporaryPath;  // empty when writing in place or unnamed
   bool unnamed = false;       // named only at close, where the system can

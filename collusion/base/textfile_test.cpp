@@ -249,17 +249,17 @@ class TWatchedFileSystem : public TOutputFileSystem {
  public:
   explicit TWatchedFileSystem(bool unnamedFiles) : unnamedFiles(unnamedFiles) {}
 
-  std::FILE* createNew(const std::string& path, bool& exists) override {
+  TOutputFile createNew(const std::string& path, bool& exists) override {
     named.push_back(path);
     return TOutputFileSystem::createNew(path, exists);
   }
-  std::FILE* openUnnamed(const std::string& folder, bool& unsupported) override {
+  TOutputFile openUnnamed(const TOutputFolder& folder, bool& unsupported) override {
     unsupported = !unnamedFiles;
-    return unsupported ? nullptr : TOutputFileSystem::openUnnamed(folder, unsupported);
+    return unsupported ? kNoOutputFile : TOutputFileSystem::openUnnamed(folder, unsupported);
   }
-  TLinkResult link(std::FILE* file, const std::string& path) override {
-    named.push_back(path);
-    return TOutputFileSystem::link(file, path);
+  TLinkResult link(TOutputFile file, const TOutputFolder& folder, const std::string& name) override {
+    named.push_back(folder.path(name));
+    return TOutputFileSystem::link(file, folder, name);
   }
   bool rename(const std::string& from, const std::string& to) override {
     return !failRename && TOutputFileSystem::rename(from, to);
@@ -492,6 +492,31 @@ TEST(TextWriter, ADeviceUnderTheNameIsWrittenToNeverReplaced) {
   EXPECT_TRUE(S_ISCHR(status.st_mode));
   EXPECT_EQ(namesIn(dir.str()), std::vector<std::string>{"null"});
 }
+
+#ifdef __linux__
+// A phase's files go to the folder its path named when the folder was opened, not to whatever the
+// path is made to name meanwhile (another folder, or a link to one elsewhere).
+TEST(TextWriter, AHeldFolderKeepsItsFilesWhenThePathIsRedirected) {
+  TempDir dir;
+  dir.write("out/.keep", "");
+  dir.write("elsewhere/.keep", "");
+  const TOutputFolder folder(dir.file("out") + "/", true);
+  ASSERT_GE(folder.descriptor(), 0);
+  ASSERT_EQ(::rename(dir.file("out").c_str(), dir.file("moved").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), dir.file("out").c_str()), 0);
+  TTextWriter writer;
+  ASSERT_TRUE(writer.open(folder, "report.txt"));
+  writer.write("kept\n");
+  EXPECT_TRUE(writer.close());
+  EXPECT_EQ(readBytes(dir.file("moved/report.txt")), "kept\r\n");
+  EXPECT_EQ(namesIn(dir.file("elsewhere")), std::vector<std::string>{".keep"});
+  // By path, as every other writer names its file, the path is followed as it stands.
+  TTextWriter byPath;
+  ASSERT_TRUE(byPath.open(dir.file("out/page.txt")));
+  EXPECT_TRUE(byPath.close());
+  EXPECT_TRUE(pathExists(dir.file("elsewhere/page.txt")));
+}
+#endif
 #endif
 
 TEST(TextWriter, TwoWritersOfTheSameNameLeaveOneWholeFile) {

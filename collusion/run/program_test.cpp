@@ -122,7 +122,7 @@ TEST(Program, ARunGoesOnWhenThreadsCannotStart) {
 class TThrowingFileSystem : public TOutputFileSystem {
  public:
   explicit TThrowingFileSystem(std::function<void()> raise) : raise(std::move(raise)) {}
-  bool write(std::FILE* file, const char* data, size_t size) override {
+  bool write(TOutputFile file, const char* data, size_t size) override {
     if (!thrown.exchange(true)) raise();
     return TOutputFileSystem::write(file, data, size);
   }
