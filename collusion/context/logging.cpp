@@ -74,6 +74,11 @@ void TLogBuffer::warningUnderShowLog(const std::string& key, const std::string& 
   if (logFor(&TConfig::isToshowLog)) entries.push_back(Entry{3, message(key, parameter)});
 }
 
+void TLogBuffer::append(TLogBuffer& other) {
+  for (Entry& entry : other.entries) entries.push_back(std::move(entry));
+  other.entries.clear();
+}
+
 void TLogBuffer::flush() {
   TLog* log = run().log;
   for (const Entry& entry : entries) {

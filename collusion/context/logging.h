@@ -41,6 +41,8 @@ class TLogBuffer {
   void warningUnderShowLog(const std::string& key, const std::string& parameter = "");
   // Adds the kept entries to the run log in the order they were made, and forgets them.
   void flush();
+  // Moves other's entries after this one's.
+  void append(TLogBuffer& other);
 
  private:
   struct Entry {

@@ -2,6 +2,7 @@
 #include "reports/reports.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/fileio.h"
 #include "base/paths.h"
@@ -23,15 +24,25 @@ std::string TReports::pairVocabularyPath(const TReport& report) const {
 
 namespace {
 
+// A pair vocabulary of at most this many bytes is formatted ahead with its pair; a larger one is
+// formatted by its writer through the writer's bounded buffer, so that three batches in flight
+// never hold more than a few megabytes.
+constexpr size_t kFormattedAhead = 4096;
+
 // One pair on its way to its files.
 struct TPairOutput {
   TReportGrams report;
   std::vector<std::string_view> chunks;
+  std::string reportBytes;      // the report file as written, line ends included
+  std::string vocabularyBytes;  // the pair vocabulary file as written, when formatted ahead
+  bool vocabularyFormatted = false;
   std::string reportPath;
   std::string vocabularyPath;
   bool reportSaved = false;
   bool vocabularySaved = false;
   TLogBuffer log;
+  // Entries of the vocabulary's name, claimed ahead: they follow those of the report's write.
+  TLogBuffer vocabularyLog;
 };
 
 void describe(const TFiles& files, const TPairResult& pair, TPairOutput& out) {
@@ -44,7 +55,27 @@ void describe(const TFiles& files, const TPairResult& pair, TPairOutput& out) {
   out.report.setCommonChunks(pair.common);
   out.report.setSimilarity(static_cast<double>(pair.similarity) / 10000);
   sharedChunks(first, second, out.chunks);
+  const std::string text = formatReport(out.report);
+  out.reportBytes.clear();
+  for (const char c : text) {
+    if (c == '\n') out.reportBytes += '\r';
+    out.reportBytes += c;
+  }
+  out.vocabularyFormatted = formatSingleChunks(out.chunks, out.vocabularyBytes, kFormattedAhead) <= kFormattedAhead;
   out.reportSaved = out.vocabularySaved = false;
+}
+
+// Writes bytes whole as the file name in folder.
+bool saveBytes(const TOutputFolder& folder, const std::string& name, std::string_view bytes) {
+  TTextWriter writer;
+  if (!writer.open(folder, name)) return false;
+  writer.writeRaw(bytes);
+  return writer.close();
+}
+
+// The name of a claimed path in its folder: claiming only ever changes the name.
+std::string nameIn(const TOutputFolder& folder, const std::string& path) {
+  return path.substr(std::min(folder.prefix().size(), path.size()));
 }
 
 }  // namespace
@@ -53,39 +84,70 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
   TSavedReports saved;
   if (dirReports.empty()) return saved;
   const std::vector<TPairResult>& pairs = comparison.pairs;
-  const int32_t count = static_cast<int32_t>(pairs.size());
-  saved.reportWritten.assign(pairs.size(), 0);
-  // A report and a pair vocabulary can only take each other's name in a shared folder: then each
-  // name must wait for the write before it, as the names depend on which reports were saved.
+  const size_t count = pairs.size();
+  saved.reportWritten.assign(count, 0);
+  // Writers in one folder only wait for each other, and a report and a pair vocabulary can only
+  // take each other's name in a shared folder, where each name must wait for the write before it.
   const bool apart = pathKey(dirReports) != pathKey(dirVocabularies);
   const size_t batch = apart ? 1024 : 1;
-  // Two writers at most, each in a folder of its own: writers in one folder only wait for each other.
-  const TParallelTasks parallel(apart ? std::min(threadCount == 0 ? 2 : threadCount, 2) : 1);
+  // Each step runs three stages at once on threads of their own: the next batch described,
+  // formatted and named, this batch's reports written, and the vocabularies of the batch before,
+  // whose reports are written by then. Names are claimed and log entries made in pair order.
+  const TParallelTasks parallel(apart && threadCount != 1 ? 3 : 1);
+  // Held open: every file is made and named in the folder without walking its path again, and in
+  // the folder the path named now, whatever is done to the path during the phase.
+  const TOutputFolder reportsFolder(dirReports + kPathSeparator, true);
+  const TOutputFolder vocabulariesFolder(dirVocabularies + kPathSeparator, true);
   const auto none = [](size_t) {};
-  std::vector<TPairOutput> batches[2] = {std::vector<TPairOutput>(batch), std::vector<TPairOutput>(batch)};
-  size_t sizes[2] = {0, 0};
+  std::vector<TPairOutput> batches[3];
+  size_t sizes[3] = {0, 0, 0};
   int written = 0;
-  progressStart("files written", count);
-  // Step k writes the reports of batch k while the vocabularies of batch k - 1 are written.
-  for (int32_t start = 0, step = 0; start < count || sizes[(step + 1) % 2] > 0; start += static_cast<int32_t>(batch), ++step) {
-    std::vector<TPairOutput>& current = batches[step % 2];
-    std::vector<TPairOutput>& previous = batches[(step + 1) % 2];
-    size_t& size = sizes[step % 2];
-    size = start < count ? std::min(batch, static_cast<size_t>(count - start)) : 0;
-    parallel.run(size, [&](size_t i, int) { describe(files, pairs[static_cast<size_t>(start) + i], current[i]); }, none);
-    for (size_t i = 0; i < size; ++i) {
-      TPairOutput& pair = current[i];
-      pair.reportPath = claimOutput(joinPath(dirReports, pair.report.fileName()), pair.log);
-    }
-    const size_t previousSize = sizes[(step + 1) % 2];
-    parallel.run(2, [&](size_t task, int) {
-      if (task == 0) {
-        for (size_t i = 0; i < size; ++i) current[i].reportSaved = current[i].report.saveAs(current[i].reportPath);
-        return;
+  progressStart("files written", static_cast<int32_t>(count));
+  // Step k describes batch k, writes the reports of batch k - 1 and the vocabularies of batch k - 2.
+  const size_t steps = (count + batch - 1) / batch + 2;
+  for (size_t step = 0; step < steps; ++step) {
+    const size_t start = step * batch;
+    std::vector<TPairOutput>& next = batches[step % 3];
+    std::vector<TPairOutput>& current = batches[(step + 2) % 3];
+    std::vector<TPairOutput>& previous = batches[(step + 1) % 3];
+    const size_t nextSize = start < count ? std::min(batch, count - start) : 0;
+    const size_t currentSize = step >= 1 ? sizes[(step + 2) % 3] : 0;
+    const size_t previousSize = step >= 2 ? sizes[(step + 1) % 3] : 0;
+    sizes[step % 3] = nextSize;
+    if (next.size() < nextSize) next.resize(nextSize);
+    // Each writer keeps to its own folder until that is done, then takes what is left of the
+    // other's, so that neither waits idle for the step to end.
+    std::atomic<size_t> reportsTaken{0};
+    std::atomic<size_t> vocabulariesTaken{0};
+    const auto writeReports = [&] {
+      for (size_t i; (i = reportsTaken.fetch_add(1)) < currentSize;) {
+        TPairOutput& pair = current[i];
+        pair.reportSaved = saveBytes(reportsFolder, nameIn(reportsFolder, pair.reportPath), pair.reportBytes);
       }
-      for (size_t i = 0; i < previousSize; ++i) {
+    };
+    const auto writeVocabularies = [&] {
+      for (size_t i; (i = vocabulariesTaken.fetch_add(1)) < previousSize;) {
         TPairOutput& pair = previous[i];
-        if (pair.reportSaved) pair.vocabularySaved = saveSingleChunks(pair.vocabularyPath, pair.chunks) >= 0;
+        if (!pair.reportSaved) continue;
+        const std::string name = nameIn(vocabulariesFolder, pair.vocabularyPath);
+        pair.vocabularySaved = pair.vocabularyFormatted ? saveBytes(vocabulariesFolder, name, pair.vocabularyBytes)
+                                                        : saveSingleChunks(vocabulariesFolder, name, pair.chunks) >= 0;
+      }
+    };
+    parallel.run(3, [&](size_t task, int) {
+      if (task == 0) {
+        for (size_t i = 0; i < nextSize; ++i) {
+          TPairOutput& pair = next[i];
+          describe(files, pairs[start + i], pair);
+          pair.reportPath = claimOutput(joinPath(dirReports, pair.report.fileName()), pair.log);
+          pair.vocabularyPath = claimOutput(pairVocabularyPath(pair.report), pair.vocabularyLog);
+        }
+      } else if (task == 1) {
+        writeReports();
+        writeVocabularies();
+      } else {
+        writeVocabularies();
+        writeReports();
       }
     }, none);
     for (size_t i = 0; i < previousSize; ++i) {
@@ -95,15 +157,14 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
       pair.log.flush();
       if (pair.reportSaved) {
         ++written;
-        saved.reportWritten[static_cast<size_t>(start) - batch + i] = 1;
+        saved.reportWritten[start - 2 * batch + i] = 1;
       }
       progressAdvance();
     }
-    sizes[(step + 1) % 2] = 0;
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; i < currentSize; ++i) {
       TPairOutput& pair = current[i];
       if (!pair.reportSaved) pair.log.warning("warning_report_not_saved", pair.report.file1Name() + pair.report.file2Name());
-      pair.vocabularyPath = claimOutput(pairVocabularyPath(pair.report), pair.log);
+      pair.log.append(pair.vocabularyLog);
       // Without its report a pair gets no vocabulary file; one of an earlier run under its name
       // must not pass for this run's.
       if (!pair.reportSaved && pathExists(pair.vocabularyPath)) recordOutputFailure(pair.vocabularyPath);

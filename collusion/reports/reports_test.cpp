@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/fileio.h"
 #include "base/paths.h"
 #include "base/textfile.h"
@@ -103,4 +105,54 @@ TEST(Reports, SaveAllNeedsAReportsDirectory) {
   RunContext empty({{"dirReports", out.str().c_str()}});
   reports.configure(empty.environment->config);
   EXPECT_EQ(reports.saveAll(files, TComparison{}).written, 0);
+}
+
+// Past one batch of pairs, the reports and vocabularies of separate folders are written by
+// writers that take from each other's share; what they write must be what one writer writes in a
+// shared folder, names claimed across batches included.
+TEST(Reports, WritersInSeparateFoldersWriteWhatOneWriterWrites) {
+  NumberedFiles set;
+  for (int i = 0; i < 48; ++i) {
+    // Stems repeat ("s3.txt" and "s3.doc"), so that pair vocabulary names are renamed; the last
+    // two share a chunk too long for a vocabulary formatted ahead.
+    const std::string name = "s" + std::to_string(i / 2) + (i % 2 == 0 ? ".txt" : ".doc");
+    set.add(name, {"all", "c" + std::to_string(i % 5), "d" + std::to_string(i % 7), i >= 46 ? std::string(5000, 'x') : "e"});
+  }
+  const TFiles& files = set.numbered();
+  TComparison comparison;
+  for (int32_t first = 0; first < files.size(); ++first) {
+    for (int32_t second = first + 1; second < files.size(); ++second) comparison.pairs.push_back(pairOf(first, second));
+  }
+  ASSERT_GT(comparison.pairs.size(), 1024u);
+  TempDir out;
+  out.write("apart/reports/.keep", "");
+  out.write("apart/voc/.keep", "");
+  out.write("shared/.keep", "");
+  const auto save = [&](const std::string& reportsDir, const std::string& vocabularies, const char* threads) {
+    RunContext context({{"isToshowWarning", "1"}, {"threads", threads}, {"dirReports", reportsDir.c_str()},
+                        {"dirVocabularies", vocabularies.c_str()}});
+    TReports reports;
+    reports.configure(context.environment->config);
+    const TSavedReports saved = reports.saveAll(files, comparison);
+    EXPECT_EQ(saved.written, static_cast<int>(comparison.pairs.size()));
+    EXPECT_EQ(saved.reportWritten, std::vector<char>(comparison.pairs.size(), 1));
+    return context.entries();
+  };
+  const Entries apart = save(out.file("apart/reports"), out.file("apart/voc"), "3");
+  const Entries shared = save(out.file("shared"), out.file("shared"), "1");
+  ASSERT_EQ(apart.size(), shared.size());
+  for (size_t i = 0; i < apart.size(); ++i) {
+    // The same names in another folder.
+    EXPECT_EQ(apart[i].substr(apart[i].rfind(kPathSeparator)), shared[i].substr(shared[i].rfind(kPathSeparator)));
+  }
+  size_t compared = 0;
+  for (const char* folder : {"apart/reports", "apart/voc"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(out.file(folder))) {
+      const std::string name = entry.path().filename().string();
+      if (name == ".keep") continue;
+      EXPECT_EQ(readBytes(entry.path().string()), readBytes(out.file("shared/" + name))) << name;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 2 * comparison.pairs.size());
 }

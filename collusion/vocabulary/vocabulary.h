@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class TOutputFolder;
+
 // A hash map from chunk to count, kept flat for speed and memory: the chunk bytes live in one
 // arena, their starts and counts in two arrays by number, and an open-addressing table of numbers
 // finds them.
@@ -82,3 +84,9 @@ int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std
 // Writes the vocabulary file of distinct chunks counted once each, given already in the file's
 // order (descending byte order); the same bytes saveToFile writes for such a vocabulary.
 int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_view>& chunks);
+// The same for the file name in folder.
+int32_t saveSingleChunks(const TOutputFolder& folder, const std::string& name,
+                         const std::vector<std::string_view>& chunks);
+// The bytes saveSingleChunks writes, for a writer that formats ahead: put in bytes when there are
+// at most largest of them (otherwise bytes is left as it was); returns their number either way.
+size_t formatSingleChunks(const std::vector<std::string_view>& chunks, std::string& bytes, size_t largest);

@@ -171,20 +171,49 @@ int32_t saveChunkCounts(const std::string& path, const std::vector<std::pair<std
       path, records.size(), [&](size_t i) { return records[i].first; }, [&](size_t i) { return records[i].second; });
 }
 
-int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_view>& chunks) {
-  if (path.empty()) return -1;
-  TTextWriter writer;
-  if (!writer.open(path)) return -1;
+namespace {
+
+// Equal counts: the order is the chunks' own, and every record starts alike.
+template <class Sink>
+void emitSingleChunks(const std::vector<std::string_view>& chunks, Sink&& sink) {
   const size_t width = chunks.empty() ? 0 : intToText(static_cast<int32_t>(chunks.size())).size();
-  // Equal counts: the order is the chunks' own, and every record starts alike.
   const std::string count = paddedCount(1, width) + "\r\n";
   for (size_t i = 0; i < chunks.size(); ++i) {
-    if (i > 0) writer.writeRaw("\r\n");
-    writer.writeRaw(count);
-    writer.writeRaw(chunks[i]);
+    if (i > 0) sink(std::string_view("\r\n"));
+    sink(std::string_view(count));
+    sink(chunks[i]);
   }
+}
+
+int32_t writeSingleChunks(TTextWriter& writer, const std::vector<std::string_view>& chunks) {
+  emitSingleChunks(chunks, [&writer](std::string_view piece) { writer.writeRaw(piece); });
   if (!writer.close()) return -1;
   return static_cast<int32_t>(chunks.size());
+}
+
+}  // namespace
+
+int32_t saveSingleChunks(const std::string& path, const std::vector<std::string_view>& chunks) {
+  TTextWriter writer;
+  if (path.empty() || !writer.open(path)) return -1;
+  return writeSingleChunks(writer, chunks);
+}
+
+int32_t saveSingleChunks(const TOutputFolder& folder, const std::string& name,
+                         const std::vector<std::string_view>& chunks) {
+  TTextWriter writer;
+  if (!writer.open(folder, name)) return -1;
+  return writeSingleChunks(writer, chunks);
+}
+
+size_t formatSingleChunks(const std::vector<std::string_view>& chunks, std::string& bytes, size_t largest) {
+  size_t size = 0;
+  emitSingleChunks(chunks, [&size](std::string_view piece) { size += piece.size(); });
+  if (size > largest) return size;
+  bytes.clear();
+  bytes.reserve(size);
+  emitSingleChunks(chunks, [&bytes](std::string_view piece) { bytes.append(piece); });
+  return size;
 }
 
 int32_t TVocabulary::saveToFile(const std::string& path) const {

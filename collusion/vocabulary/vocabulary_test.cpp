@@ -173,6 +173,15 @@ TEST(ChunkDictionary, NumberOrderReversedIsTheVocabularyFileOrder) {
   ASSERT_EQ(saveSingleChunks(dir.file("empty.voc"), {}), 0);
   EXPECT_EQ(readBytes(dir.file("empty.voc")), "");
   EXPECT_EQ(saveSingleChunks("", descending), -1);
+  // Formatted ahead, the same bytes, or none past the bound.
+  std::string bytes = "before";
+  const std::string whole = readBytes(dir.file("whole.voc"));
+  EXPECT_EQ(formatSingleChunks(descending, bytes, whole.size() - 1), whole.size());
+  EXPECT_EQ(bytes, "before");
+  EXPECT_EQ(formatSingleChunks(descending, bytes, whole.size()), whole.size());
+  EXPECT_EQ(bytes, whole);
+  EXPECT_EQ(formatSingleChunks({}, bytes, 0), 0u);
+  EXPECT_EQ(bytes, "");
 }
 
 TEST(ChunkDictionary, NumbersFollowUnsignedByteOrderOnAnyNumberOfThreads) {
