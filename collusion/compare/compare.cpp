@@ -157,6 +157,18 @@ void sharedChunks(const TDocument& first, const TDocument& second, std::vector<s
   const std::vector<uint32_t>& a = first.chunkIds();
   const std::vector<uint32_t>& b = second.chunkIds();
   const TChunkDictionary* dictionary = first.chunkDictionary();
+  const std::vector<uint32_t>& fewer = a.size() <= b.size() ? a : b;
+  const std::vector<uint32_t>& more = a.size() <= b.size() ? b : a;
+  if (fewer.size() * 16 < more.size()) {
+    // A short document against a long one, as every document meets the study's longest: each of
+    // the few is looked up among the many rather than the many walked through.
+    auto end = more.end();
+    for (auto x = fewer.rbegin(); x != fewer.rend() && end != more.begin(); ++x) {
+      end = std::lower_bound(more.begin(), end, *x);
+      if (end != more.end() && *end == *x) chunks.push_back(dictionary->chunk(*x));
+    }
+    return;
+  }
   for (size_t x = a.size(), y = b.size(); x > 0 && y > 0;) {
     if (a[x - 1] > b[y - 1]) {
       --x;

@@ -72,6 +72,35 @@ TEST(SharedChunks, EachSharedChunkOnceInDescendingByteOrder) {
   EXPECT_TRUE(chunks.empty());
 }
 
+// Documents far apart in size take another way to the same shared chunks.
+TEST(SharedChunks, AShortDocumentAgainstALongOneFindsTheSameChunks) {
+  NumberedFiles set;
+  std::vector<std::string> many;
+  for (int i = 0; i < 400; ++i) many.push_back("m" + std::to_string(i));
+  set.add("long.txt", many);
+  set.add("short.txt", {"m0", "m399", "m17", "m170", "not in the long one", "a"});
+  set.add("none.txt", {"zz"});
+  set.add("twenty.txt", std::vector<std::string>(many.begin() + 100, many.begin() + 120));
+  set.add("hundred.txt", std::vector<std::string>(many.begin() + 100, many.begin() + 200));
+  const TFiles& files = set.numbered();
+  for (const auto& [other, expected] : std::vector<std::pair<int, std::vector<std::string_view>>>{
+           {1, {"m399", "m170", "m17", "m0"}}, {2, {}}}) {
+    std::vector<std::string_view> chunks{"stale"};
+    sharedChunks(*files.document(0), *files.document(other), chunks);
+    EXPECT_EQ(chunks, expected);
+    sharedChunks(*files.document(other), *files.document(0), chunks);
+    EXPECT_EQ(chunks, expected);
+  }
+  // Twenty in a row of the four hundred, and the walk through both for a document not that short.
+  for (const int other : {3, 4}) {
+    std::vector<std::string_view> chunks;
+    sharedChunks(*files.document(other), *files.document(0), chunks);
+    std::vector<std::string> expected;
+    for (int i = other == 3 ? 119 : 199; i >= 100; --i) expected.push_back("m" + std::to_string(i));
+    EXPECT_EQ(std::vector<std::string>(chunks.begin(), chunks.end()), expected);
+  }
+}
+
 TEST(CompareAll, ModesChooseThePairsInOrder) {
   struct Case { const char* mode; int documents; std::vector<std::string> pairs; };
   const Case cases[] = {
