@@ -1,158 +1,183 @@
-// The preprocessing steps. Each one rewrites the working text in place in one forward pass: what it
-// writes never outgrows what it has read, so the unread rest of the text stays intact behind the
+// The preprocessing steps. They rewrite the working text in place in one forward pass: what they
+// write never outgrows what they have read, so the unread rest of the text stays intact behind the
 // write position and a 100 MB text with a match every few bytes costs no more than one copy.
 #include "preproc/preproc.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
-#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "base/parallel.h"
 #include "context/logging.h"
 #include "context/progress.h"
+#include "preproc/occurrences.h"
 
 namespace {
 
-// Moves the unread bytes [read, end) down to write; the two ranges may overlap. The byte origins,
-// when kept, move along.
-size_t keep(char* data, uint32_t* origins, size_t write, size_t read, size_t end) {
-  if (write != read && end > read) {
-    std::memmove(data + write, data + read, end - read);
-    if (origins != nullptr) std::memmove(origins + write, origins + read, (end - read) * sizeof(uint32_t));
-  }
-  return write + (end - read);
-}
-
-uint32_t* originData(std::vector<uint32_t>* origins) { return origins == nullptr ? nullptr : origins->data(); }
-
-void shrink(std::string& text, std::vector<uint32_t>* origins, size_t size) {
-  text.resize(size);
-  if (origins != nullptr) origins->resize(size);
-}
-
-// Finds a pattern by memchr on its first byte that is not a blank: stop-word patterns start with
-// a blank, and blanks are the most frequent byte of a text.
-class TFinder {
- public:
-  TFinder(std::string_view text, std::string_view pattern)
-      : text(text), pattern(pattern), anchor(pattern.find_first_not_of(' ')) {
-    if (anchor == std::string_view::npos) anchor = 0;
-  }
-
-  // The first occurrence starting at or after from, or npos.
-  size_t find(size_t from) const {
-    if (pattern.empty() || from > text.size() || text.size() - from < pattern.size()) {
-      return std::string_view::npos;
-    }
-    const char* const data = text.data();
-    const size_t lastStart = text.size() - pattern.size();
-    for (size_t at = from + anchor; at <= lastStart + anchor;) {
-      const void* hit = std::memchr(data + at, pattern[anchor], lastStart + anchor + 1 - at);
-      if (hit == nullptr) return std::string_view::npos;
-      const size_t start = static_cast<size_t>(static_cast<const char*>(hit) - data) - anchor;
-      if (std::memcmp(data + start, pattern.data(), pattern.size()) == 0) return start;
-      at = start + anchor + 1;
-    }
-    return std::string_view::npos;
-  }
-
- private:
-  std::string_view text;
-  std::string_view pattern;
-  size_t anchor;
-};
-
-// Every occurrence of pattern becomes one blank, in one pass, the search going on after the
-// occurrence. With eraseStandalone, an occurrence with a blank before it (in the text as changed so
-// far) and a blank after it goes instead together with the blank after it; the search then goes on
-// one byte after the occurrence's start, so the byte that moved into that place is passed over.
-// A replacing blank takes the origin of the occurrence's first byte.
-void rewriteOccurrences(std::string& text, std::vector<uint32_t>* originList, std::string_view pattern,
-                        bool eraseStandalone) {
-  if (pattern.empty()) return;
-  const TFinder finder(text, pattern);
-  size_t found = finder.find(0);
-  if (found == std::string_view::npos) return;
-  char* data = text.data();
-  uint32_t* origins = originData(originList);
-  const size_t size = text.size();
-  size_t write = found;
-  size_t read = found;
-  while (found != std::string_view::npos) {
-    write = keep(data, origins, write, read, found);
-    const size_t after = found + pattern.size();
-    if (eraseStandalone && write > 0 && data[write - 1] == ' ' && after < size && data[after] == ' ') {
-      read = after + 1;
-      if (read < size) {
-        if (origins != nullptr) origins[write] = origins[read];
-        data[write++] = data[read++];
-      }
-    } else {
-      if (origins != nullptr) origins[write] = origins[found];
-      data[write++] = ' ';
-      read = after;
-    }
-    found = finder.find(read);
-  }
-  shrink(text, originList, keep(data, origins, write, read, size));
-}
-
 constexpr int32_t kNeverRemoved = INT32_MAX;
-
-// Stop-word removal for lists whose words hold no blank, in one pass over the text. Such a pattern
-// " w " matches exactly a blank-delimited segment equal to w, and replacing it by one blank drops
-// the segment, so the list's passes only ever remove whole segments. Pass k removes a segment
-// equal to its word unless the segment before it (in the text as passes 1 .. k-1 left it) went in
-// pass k too, whose trailing blank the search has consumed. The pass that removes a segment thus
-// depends only on earlier segments: the nearest earlier one still there at pass k is the nearest
-// with a removal pass >= k, found in a stack of passes that strictly decrease towards its top.
-void stripSegments(std::string& text, std::vector<uint32_t>* originList, const TStopWordIndex& index) {
-  char* data = text.data();
-  uint32_t* origins = originData(originList);
-  const size_t size = text.size();
-  std::vector<int32_t> passes{kNeverRemoved};  // the first segment never goes
-  size_t write = 0;
-  size_t start = 0;
-  uint32_t blankOrigin = 0;  // origin of the blank after the last segment kept
-  for (bool first = true;; first = false) {
-    const void* blank = std::memchr(data + start, ' ', size - start);
-    const size_t end = blank == nullptr ? size : static_cast<size_t>(static_cast<const char*>(blank) - data);
-    int32_t removedIn = kNeverRemoved;
-    const std::string_view segment(data + start, end - start);
-    if (!first && end < size && end > start && index.mayHold(segment)) {
-      const auto found = index.passes.find(segment);
-      if (found != index.passes.end()) {
-        for (const int32_t pass : found->second) {
-          const auto nearest = std::partition_point(passes.begin(), passes.end(), [pass](int32_t p) { return p >= pass; });
-          if (*(nearest - 1) != pass) {
-            removedIn = pass;
-            break;
-          }
-        }
-      }
-    }
-    if (!first) {
-      while (!passes.empty() && passes.back() <= removedIn) passes.pop_back();
-      passes.push_back(removedIn);
-    }
-    if (removedIn == kNeverRemoved) {
-      if (!first) {
-        if (origins != nullptr) origins[write] = blankOrigin;
-        data[write++] = ' ';
-      }
-      if (end < size && origins != nullptr) blankOrigin = origins[end];
-      write = keep(data, origins, write, start, end);
-    }
-    if (end == size) break;
-    start = end + 1;
-  }
-  shrink(text, originList, write);
-}
 
 // Number removal has its own notion of a word's start, narrower than the word separators of
 // extraction: a digit after a CR or form feed stays, as the files written so far expect.
 bool startsNextWord(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The steps after punctuation removal that a pass runs; a stop-word index only when its words hold
+// no blank.
+struct TLaterSteps {
+  bool numbers = false;
+  bool lower = false;
+  const TStopWordIndex* stopWords = nullptr;
+};
+
+// Stop-word removal for lists whose words hold no blank, told the text's blank-delimited segments
+// in order. Such a pattern " w " matches exactly a segment equal to w, and replacing it by one blank
+// drops the segment, so the list's passes only ever remove whole segments. Pass k removes a segment
+// equal to its word unless the segment before it (in the text as passes 1 .. k-1 left it) went in
+// pass k too, whose trailing blank the search has consumed. The pass that removes a segment thus
+// depends only on earlier segments: the nearest earlier one still there at pass k is the nearest
+// with a removal pass >= k, found in a stack of passes that strictly decrease towards its top.
+class TSegmentRemoval {
+ public:
+  explicit TSegmentRemoval(const TStopWordIndex& index) : index(index) {}
+
+  // Whether the passes remove segment, which a blank ends; the text's first segment and its last,
+  // with no blank after it, are never asked about. Most segments are surely no stop word.
+  bool removes(std::string_view segment) {
+    if (segment.empty() || !index.mayHold(segment)) {
+      kept();
+      return false;
+    }
+    return removesListed(segment);
+  }
+
+ private:
+  // Every pass is below a segment kept: the stack becomes that segment alone.
+  void kept() {
+    if (passes.size() > 1) passes.erase(passes.begin() + 1, passes.end());
+  }
+
+  bool removesListed(std::string_view segment) {
+    const auto found = index.passes.find(segment);
+    if (found != index.passes.end()) {
+      for (const int32_t pass : found->second) {
+        const auto nearest = std::partition_point(passes.begin(), passes.end(), [pass](int32_t p) { return p >= pass; });
+        if (*(nearest - 1) == pass) continue;
+        while (passes.back() <= pass) passes.pop_back();
+        passes.push_back(pass);
+        return true;
+      }
+    }
+    kept();
+    return false;
+  }
+
+  const TStopWordIndex& index;
+  std::vector<int32_t> passes{kNeverRemoved};  // the first segment never goes
+};
+
+// What the later steps do with a byte, looked up once per byte.
+enum : uint8_t { kWordByte = 1, kDroppedAtWordStart = 2, kStartsWord = 4 };
+
+// Punctuation removal (by the runs of classes) and the later steps in one forward pass over the
+// size bytes at data, in place; the bytes kept. Word bytes go straight through the later steps; a
+// run of entry bytes and blanks goes through them as its result, a run of blanks alone as it is.
+// Each step keeps its own state, so the bytes come out as the steps one after the other over the
+// whole text would leave them. A segment is decided at the blank that ends it; a removed one goes
+// with that blank, so that the blank before it stands before the next segment kept, as the passes
+// leave it.
+template <bool kOrigins>
+size_t runInOnePass(char* const data, uint32_t* const origins, const size_t size, const TPunctuationRuns& classes,
+                    TRunResults* results, const TLaterSteps& steps) {
+  std::array<uint8_t, 256> kind{};
+  std::array<char, 256> mapped{};
+  for (size_t b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (classes.classOf(c) == TPunctuationRuns::wordByte) kind[b] |= kWordByte;
+    if (steps.numbers && isDigit(c)) kind[b] |= kDroppedAtWordStart;
+    if (startsNextWord(c)) kind[b] |= kStartsWord;
+    mapped[b] = steps.lower ? lowered(c) : c;
+  }
+  std::optional<TSegmentRemoval> removal;
+  if (steps.stopWords != nullptr) removal.emplace(*steps.stopWords);
+  size_t write = 0;
+  bool wordStart = true;  // number removal's
+  size_t segmentStart = 0;  // stop-word removal's
+  bool firstSegment = true;
+  // A blank through the later steps: it ends a segment.
+  const auto putBlank = [&](uint32_t origin) {
+    wordStart = true;
+    if (removal) {
+      if (!firstSegment && removal->removes(std::string_view(data + segmentStart, write - segmentStart))) {
+        write = segmentStart;
+        return;
+      }
+      firstSegment = false;
+      segmentStart = write + 1;
+    }
+    if constexpr (kOrigins) origins[write] = origin;
+    data[write++] = ' ';
+  };
+  std::vector<uint32_t> runOrigins;
+  for (size_t read = 0; read < size;) {
+    // Word bytes hold no blank, so they neither end a segment nor reach the punctuation runs.
+    for (; read < size; ++read) {
+      const char c = data[read];
+      const uint8_t is = kind[static_cast<unsigned char>(c)];
+      if ((is & kWordByte) == 0) break;
+      // Digits met while wordStart holds are the run that starts a word; the byte after the run is
+      // no digit, so it is kept and decides whether the next word starts.
+      if ((is & kDroppedAtWordStart) != 0 && wordStart) continue;
+      wordStart = (is & kStartsWord) != 0;
+      if constexpr (kOrigins) origins[write] = origins[read];
+      data[write++] = mapped[static_cast<unsigned char>(c)];
+    }
+    if (read == size) break;
+    size_t end = read;
+    bool changes = false;
+    do {
+      changes = changes || classes.classOf(data[end]) == TPunctuationRuns::entryByte;
+      ++end;
+    } while (end < size && (kind[static_cast<unsigned char>(data[end])] & kWordByte) == 0);
+    if (!changes) {
+      for (; read < end; ++read) putBlank(kOrigins ? origins[read] : 0);
+      continue;
+    }
+    // The pass writes over the run as it puts its result: the result and the run's origins are
+    // read from copies.
+    const TRunResults::TResult result = results->resultOf(classes, std::string_view(data + read, end - read));
+    if constexpr (kOrigins) runOrigins.assign(origins + read, origins + end);
+    for (size_t k = 0; k < result.bytes.size(); ++k) {
+      const char c = result.bytes[k];
+      const uint32_t origin = kOrigins ? runOrigins[result.origin(k)] : 0;
+      if (c == ' ') {
+        putBlank(origin);
+        continue;
+      }
+      const uint8_t is = kind[static_cast<unsigned char>(c)];
+      if ((is & kDroppedAtWordStart) != 0 && wordStart) continue;
+      wordStart = (is & kStartsWord) != 0;
+      if constexpr (kOrigins) origins[write] = origin;
+      data[write++] = mapped[static_cast<unsigned char>(c)];
+    }
+    read = end;
+  }
+  return write;
+}
+
+// runInOnePass over text, with runs (or without punctuation removal) and the later steps.
+void runStepsInOnePass(std::string& text, std::vector<uint32_t>* origins, const TPunctuationRuns* runs,
+                       TRunResults* results, const TLaterSteps& steps) {
+  static const TPunctuationRuns noEntries({});
+  const TPunctuationRuns& classes = runs != nullptr ? *runs : noEntries;
+  const size_t kept = origins != nullptr
+                          ? runInOnePass<true>(text.data(), origins->data(), text.size(), classes, results, steps)
+                          : runInOnePass<false>(text.data(), nullptr, text.size(), classes, results, steps);
+  text.resize(kept);
+  if (origins != nullptr) origins->resize(kept);
+}
 
 }  // namespace
 
@@ -168,7 +193,9 @@ void TPreProcDoc::configure(const TConfig& config) {
 
 TLanguageLists& TPreProcDoc::getLists() {
   const std::lock_guard<std::mutex> guard(indexLock);
-  stopWordIndex.reset();  // the caller may change the lists
+  // The caller may change the lists.
+  stopWordIndex.reset();
+  runsIndex.reset();
   return lists;
 }
 
@@ -189,11 +216,28 @@ std::shared_ptr<const TStopWordIndex> TPreProcDoc::stopWords() const {
   return stopWordIndex;
 }
 
-void TPreProcDoc::runSteps(std::string& working, std::vector<uint32_t>* origins) const {
-  if (removePunctuationFlag) stripPunctuation(working, origins);
-  if (removeNumbersFlag) stripNumbers(working, origins);
-  if (lowerCaseFlag) lowerText(working);
-  if (removeStopWordsFlag) stripStopWords(working, origins);
+std::shared_ptr<const TPunctuationRuns> TPreProcDoc::punctuationRuns() const {
+  const std::lock_guard<std::mutex> guard(indexLock);
+  if (runsIndex) return runsIndex;
+  std::vector<std::string> entries;
+  for (int i = 0; i < lists.punctuationCount(); ++i) entries.push_back(*lists.punctuationEntry(i));
+  runsIndex = std::make_shared<const TPunctuationRuns>(std::move(entries));
+  return runsIndex;
+}
+
+void TPreProcDoc::runSteps(std::string& working, std::vector<uint32_t>* origins, TRunResults& results) const {
+  std::shared_ptr<const TPunctuationRuns> runs;
+  if (removePunctuationFlag) runs = punctuationRuns();
+  std::shared_ptr<const TStopWordIndex> index;
+  if (removeStopWordsFlag) index = stopWords();
+  const bool stopWordsLeft = index && !index->passes.empty();
+  TLaterSteps later{removeNumbersFlag, lowerCaseFlag, nullptr};
+  if (stopWordsLeft && index->usable) later.stopWords = index.get();
+  if (runs || later.numbers || later.lower || later.stopWords != nullptr) {
+    runStepsInOnePass(working, origins, runs.get(), &results, later);
+  }
+  // A stop word with a blank can match across segments: the list's passes one by one, last.
+  if (stopWordsLeft && !index->usable) stripStopWords(working, origins);
 }
 
 std::string TPreProcDoc::normalise(std::string_view original, std::vector<uint32_t>* origins) const {
@@ -208,7 +252,8 @@ std::string TPreProcDoc::normalise(std::string_view original, std::vector<uint32
     for (size_t i = 0; i < original.size(); ++i) (*origins)[i + 1] = static_cast<uint32_t>(i);
     origins->back() = static_cast<uint32_t>(original.size());
   }
-  runSteps(working, origins);
+  TRunResults results;
+  runSteps(working, origins, results);
   return working;
 }
 
@@ -216,17 +261,19 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
   logInfo("log_start_preProc");
   // Built here, once, rather than by the first of the threads.
   if (removeStopWordsFlag) stopWords();
-  TParallelTasks parallel(threadCount);
+  if (removePunctuationFlag) punctuationRuns();
+  TParallelTasks parallel(threadCount, static_cast<size_t>(files.size()));
+  std::vector<TRunResults> results(static_cast<size_t>(parallel.size()));
   progressStart("documents preprocessed", files.size());
   // Each text is rewritten where it lies, as normalise would make it, so that a large document is
   // never held both as read and as preprocessed.
   parallel.run(
       static_cast<size_t>(files.size()),
-      [&](size_t task, int) {
+      [&](size_t task, int worker) {
         std::string& text = files.document(static_cast<int>(task))->mutableText();
         text.insert(0, blank);
         text += blank;
-        runSteps(text, nullptr);
+        runSteps(text, nullptr, results[static_cast<size_t>(worker)]);
       },
       [&](size_t task) {
         TDocument* document = files.document(static_cast<int>(task));
@@ -242,39 +289,27 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
 }
 
 void TPreProcDoc::stripPunctuation(std::string& text, std::vector<uint32_t>* origins) const {
-  for (int i = 0; i < lists.punctuationCount(); ++i) {
-    rewriteOccurrences(text, origins, *lists.punctuationEntry(i), true);
-  }
+  TRunResults results;
+  runStepsInOnePass(text, origins, punctuationRuns().get(), &results, TLaterSteps{});
 }
 
-void TPreProcDoc::stripNumbers(std::string& text, std::vector<uint32_t>* originList) const {
-  char* data = text.data();
-  uint32_t* origins = originData(originList);
-  size_t write = 0;
-  bool wordStart = true;
-  // Digits met while wordStart holds are the run that starts a word; the byte after the run is no
-  // digit, so it is kept and decides whether the next word starts.
-  for (size_t read = 0; read < text.size(); ++read) {
-    const char c = data[read];
-    if (wordStart && c >= '0' && c <= '9') continue;
-    if (origins != nullptr) origins[write] = origins[read];
-    data[write++] = c;
-    wordStart = startsNextWord(c);
-  }
-  shrink(text, originList, write);
+void TPreProcDoc::stripPunctuationPerEntry(std::string& text, std::vector<uint32_t>* origins) const {
+  punctuationRuns()->applyEntries(text, origins);
+}
+
+void TPreProcDoc::stripNumbers(std::string& text, std::vector<uint32_t>* origins) const {
+  runStepsInOnePass(text, origins, nullptr, nullptr, TLaterSteps{true, false, nullptr});
 }
 
 void TPreProcDoc::lowerText(std::string& text) const {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : text) c = lowered(c);
 }
 
 void TPreProcDoc::stripStopWords(std::string& text, std::vector<uint32_t>* origins) const {
   const std::shared_ptr<const TStopWordIndex> index = stopWords();
   if (index->passes.empty()) return;
   if (index->usable) {
-    stripSegments(text, origins, *index);
+    runStepsInOnePass(text, origins, nullptr, nullptr, TLaterSteps{false, false, index.get()});
     return;
   }
   // A stop word with a blank can match across segments: the list's passes one by one.

@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "documents/files.h"
 #include "preproc/languagelists.h"
+#include "preproc/punctuationruns.h"
 
 class TPreProc {
  public:
@@ -56,10 +57,14 @@ class TPreProcDoc : public TPreProc {
   // threads at once.
   std::string normalise(std::string_view original, std::vector<uint32_t>* origins) const override;
 
-  // The steps, each changing the working text in place, in linear time whatever the lists' lengths
-  // (punctuation entries are few; their passes stay one per entry). With origins, the byte origins
-  // are kept in step.
+  // The steps, each changing the working text in place in one forward pass, in linear time
+  // whatever the lists' lengths. With origins, the byte origins are kept in step. normalise and
+  // preProcessAll run the steps switched on as one pass where their order allows (all but stop
+  // words holding a blank), with exactly the result of these calls one after the other.
+  // Punctuation goes run by run (preproc/punctuationruns.h), with the result of the entries' passes.
   void stripPunctuation(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
+  // The entries' passes one by one over the whole text, each entry one pass, in list order.
+  void stripPunctuationPerEntry(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
   void stripNumbers(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
   void lowerText(std::string& text) const;
   void stripStopWords(std::string& text, std::vector<uint32_t>* origins = nullptr) const;
@@ -69,12 +74,15 @@ class TPreProcDoc : public TPreProc {
 
  private:
   std::shared_ptr<const TStopWordIndex> stopWords() const;
-  // The steps the switches ask for, in their order, on a working text already padded.
-  void runSteps(std::string& working, std::vector<uint32_t>* origins) const;
+  std::shared_ptr<const TPunctuationRuns> punctuationRuns() const;
+  // The steps switched on, in their order, on a working text already padded; results keeps the
+  // punctuation runs' results from text to text.
+  void runSteps(std::string& working, std::vector<uint32_t>* origins, TRunResults& results) const;
 
   TLanguageLists lists;
   mutable std::mutex indexLock;
   mutable std::shared_ptr<const TStopWordIndex> stopWordIndex;
+  mutable std::shared_ptr<const TPunctuationRuns> runsIndex;
   int threadCount = 0;
   bool removePunctuationFlag = false;
   bool removeStopWordsFlag = false;

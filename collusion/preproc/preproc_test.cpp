@@ -363,3 +363,142 @@ TEST(PreProcDoc, NormaliseTracesEveryByteToItsOrigin) {
     }
   }
 }
+
+namespace {
+
+// A stage with the given lists loaded and no switch on, for calling the steps one by one.
+struct ListsFixture {
+  TempDir dir;
+  std::unique_ptr<TPreProcDoc> stage(const std::vector<std::string>& stopWords, const std::vector<std::string>& punctuation) {
+    auto loaded = std::make_unique<TPreProcDoc>();
+    EXPECT_TRUE(loaded->getLists().load(dir.write("lists.txt", listsFile(stopWords, punctuation))));
+    return loaded;
+  }
+};
+
+std::vector<uint32_t> identityOrigins(size_t size) {
+  std::vector<uint32_t> origins(size);
+  for (size_t i = 0; i < size; ++i) origins[i] = static_cast<uint32_t>(i);
+  return origins;
+}
+
+// Punctuation removed run by run and entry by entry, text and origins both.
+void expectRunsMatchEntries(const TPreProcDoc& stage, const std::string& text) {
+  std::string byRuns = text;
+  std::vector<uint32_t> runOrigins = identityOrigins(text.size());
+  stage.stripPunctuation(byRuns, &runOrigins);
+  std::string byEntries = text;
+  std::vector<uint32_t> entryOrigins = identityOrigins(text.size());
+  stage.stripPunctuationPerEntry(byEntries, &entryOrigins);
+  ASSERT_EQ(byRuns, byEntries);
+  ASSERT_EQ(runOrigins, entryOrigins);
+  std::string withoutOrigins = text;
+  stage.stripPunctuation(withoutOrigins);
+  ASSERT_EQ(withoutOrigins, byEntries);
+}
+
+}  // namespace
+
+TEST(PunctuationRuns, TrickyCasesMatchTheEntriesOneByOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> punctuation;
+    std::string text, want;
+  };
+  const Case cases[] = {
+      {"empty text", {",", "."}, "", ""},
+      {"no entry at all", {}, "a, b", "a, b"},
+      {"only blanks", {","}, "   ", "   "},
+      {"multi-byte entries", {"\xE2\x80\x94", "\xE2\x80\x9C", "\xE2\x80\x9D"},
+       " \xE2\x80\x9Cyes\xE2\x80\x9D \xE2\x80\x94 no ", "  yes  no "},
+      {"a multi-byte entry's bytes inside other characters stay", {"\xE2\x80\x94"}, "a\xE2\x82\xAC" "b\xE2\x80", "a\xE2\x82\xAC" "b\xE2\x80"},
+      {"an entry that a removal creates", {"-", ". ."}, "a .-. b", "a b"},
+      {"an entry that a removal creates, in the other order", {". .", "-"}, "a .-. b", "a . . b"},
+      {"overlapping entries", {"..", "."}, "x... y", "x y"},
+      {"an entry inside a longer one", {".", "..."}, "wait... now", "wait  now"},
+      {"digits after punctuation stay for the number step", {","}, "x,12 ,3", "x 12  3"},
+      {"a blank entry", {" ", ","}, "a ,  b", "a  b"},
+      {"an entry of blanks and punctuation", {" - "}, "a - b -- c", "a b -- c"},
+      {"a run longer than those kept", {"-"}, "a " + std::string(40, '-') + " b", "a" + std::string(40, ' ') + "b"},
+      {"entries holding letters and digits", {"'s", "1."}, "it's 1. cat's", "it  cat "},
+      {"tabs and line breaks are word bytes", {","}, "a,\n, b\t,", "a \n  b\t "},
+  };
+  ListsFixture lists;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stage = lists.stage({}, c.punctuation);
+    std::string text = c.text;
+    stage->stripPunctuation(text);
+    EXPECT_EQ(text, c.want);
+    EXPECT_EQ(text, reference::stripPunctuation(c.text, c.punctuation));
+    expectRunsMatchEntries(*stage, c.text);
+  }
+}
+
+// Entries and texts from a small alphabet with multi-byte characters, blanks and digits, so that
+// every overlap, creation and adjacency of entries occurs many times over.
+TEST(PunctuationRuns, RandomListsAndTextsMatchTheEntriesOneByOne) {
+  const std::vector<std::string> entryPool = {",", ".", "..", ". ", " .", " ", ",.,", "\xE2\x80\x94", "\xE2\x80", "-",
+                                              "--", "a", "1", "\xC3\xA9", ". ."};
+  const std::vector<std::string> pieces = {"a", "b", " ", " ", " ", ",", ".", ".", "-", "1", "\n", "\t",
+                                           "\xE2\x80\x94", "\xE2\x82\xAC", "\xC3\xA9", "\xC3"};
+  std::mt19937 random(20261216);
+  ListsFixture lists;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> punctuation;
+    const size_t count = 1 + random() % 6;
+    for (size_t i = 0; i < count; ++i) punctuation.push_back(entryPool[random() % entryPool.size()]);
+    auto stage = lists.stage({}, punctuation);
+    for (int i = 0; i < 40; ++i) {
+      const std::string text = randomText(random, pieces, 40);
+      SCOPED_TRACE(testing::PrintToString(text) + " punctuation " + testing::PrintToString(punctuation));
+      expectRunsMatchEntries(*stage, text);
+      std::string got = text;
+      stage->stripPunctuation(got);
+      ASSERT_EQ(got, reference::stripPunctuation(text, punctuation));
+    }
+  }
+}
+
+// normalise runs the steps switched on as one pass: the same text and origins as the steps called
+// one after the other, punctuation entry by entry.
+TEST(PreProcDoc, OnePassGivesTheStepsOneAfterTheOther) {
+  const std::vector<std::string> punctuationPool = {",", ".", "..", ". ", " ", "\xE2\x80\x94", "1", "a,"};
+  const std::vector<std::string> stopWordPool = {"a", "b", "ab", "1", "a b", "\xE2\x80\x94", "B"};
+  const std::vector<std::string> pieces = {"a", "b", "B", " ", " ", ",", ".", "1", "22", "\n", "\t", "\r", "A",
+                                           "\xE2\x80\x94"};
+  std::mt19937 random(31);
+  TempDir dir;
+  for (int round = 0; round < 300; ++round) {
+    const Switches on{random() % 2 == 0, random() % 2 == 0, random() % 2 == 0, random() % 2 == 0};
+    const std::vector<std::string> stopWords = randomList(random, stopWordPool);
+    const std::vector<std::string> punctuation = randomList(random, punctuationPool);
+    auto stage = configuredStage(dir.write("lists.txt", listsFile(stopWords, punctuation)), on);
+    for (int i = 0; i < 30; ++i) {
+      const std::string original = randomText(random, pieces, 30);
+      SCOPED_TRACE(testing::PrintToString(original) + " punctuation " + testing::PrintToString(punctuation) +
+                   " stop words " + testing::PrintToString(stopWords));
+      std::vector<uint32_t> origins;
+      const std::string onePass = stage->normalise(original, &origins);
+
+      std::string text = " " + original + " ";
+      std::vector<uint32_t> stepOrigins = identityOrigins(text.size());
+      stepOrigins.front() = 0;
+      for (size_t k = 1; k + 1 < text.size(); ++k) stepOrigins[k] = static_cast<uint32_t>(k - 1);
+      stepOrigins.back() = static_cast<uint32_t>(original.size());
+      if (on.punctuation) stage->stripPunctuationPerEntry(text, &stepOrigins);
+      if (on.numbers) stage->stripNumbers(text, &stepOrigins);
+      if (on.lowerCase) stage->lowerText(text);
+      if (on.stopWords) stage->stripStopWords(text, &stepOrigins);
+      ASSERT_EQ(onePass, text);
+      ASSERT_EQ(origins, stepOrigins);
+
+      std::string literal = " " + original + " ";
+      if (on.punctuation) literal = reference::stripPunctuation(literal, punctuation);
+      if (on.numbers) literal = reference::stripNumbers(literal);
+      if (on.lowerCase) stage->lowerText(literal);
+      if (on.stopWords) literal = reference::stripStopWords(literal, stopWords);
+      ASSERT_EQ(onePass, literal);
+    }
+  }
+}
