@@ -112,6 +112,14 @@ void TDocument::renumberChunks(const std::vector<uint32_t>& renumbered) {
 
 void finishNumbering(const std::vector<TDocument*>& documents, TChunkDictionary& dictionary, int threads) {
   const std::vector<uint32_t> renumbered = dictionary.sortByBytes(threads);
-  TParallelTasks(threads).run(
-      documents.size(), [&](size_t task, int) { documents[task]->renumberChunks(renumbered); }, [](size_t) {});
+  // A few documents per task: handing a task over costs more than renumbering a short document.
+  const TParallelTasks parallel(threads, documents.size());
+  const size_t tasks = std::min(documents.size(), 8 * static_cast<size_t>(parallel.size()));
+  parallel.run(
+      tasks,
+      [&](size_t task, int) {
+        const auto first = [&](size_t t) { return static_cast<size_t>(uint64_t{t} * documents.size() / tasks); };
+        for (size_t d = first(task); d < first(task + 1); ++d) documents[d]->renumberChunks(renumbered);
+      },
+      [](size_t) {});
 }

@@ -1,6 +1,8 @@
 // Building the document set from the configuration, loading it and saving its vocabularies.
 #include "documents/files.h"
 
+#include <algorithm>
+
 #include "base/memory.h"
 #include "base/text.h"
 #include "base/textfile.h"
@@ -115,6 +117,25 @@ bool TFiles::allFilesExist() const {
     if (!document->fileExists()) return false;
   }
   return true;
+}
+
+std::vector<int> TFiles::textRuns(int parts) const {
+  std::vector<int> starts;
+  if (documents.empty()) return starts;
+  uint64_t total = 0;
+  for (const auto& document : documents) total += document->text().size();
+  const uint64_t divisor = static_cast<uint64_t>(parts < 1 ? 1 : parts);
+  const uint64_t share = std::max<uint64_t>(1, (total + divisor - 1) / divisor);
+  uint64_t filled = share;  // a run starts with the first document
+  for (int i = 0; i < size(); ++i) {
+    if (filled >= share) {
+      starts.push_back(i);
+      filled = 0;
+    }
+    filled += documents[static_cast<size_t>(i)]->text().size();
+  }
+  starts.push_back(size());
+  return starts;
 }
 
 int TFiles::saveVocabularies() {

@@ -28,6 +28,10 @@ class TFiles {
   // One document left in a comparing mode is "warning_no_pair".
   int loadFiles();
   bool allFilesExist() const;
+  // The set cut into about parts runs of consecutive documents with about equal text, each of at
+  // least one document: the first document of each run, then size(). Threads take a run at a time,
+  // since handing a task over costs more than a short document's work. Empty for an empty set.
+  std::vector<int> textRuns(int parts) const;
   // -1 without a vocabularies directory, otherwise the number of vocabulary files saved.
   int saveVocabularies();
 

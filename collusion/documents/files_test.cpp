@@ -170,3 +170,29 @@ TEST(Files, OneLoadedDocumentInAComparingModeSaysThereIsNoPair) {
     EXPECT_EQ(entries.back() == last, std::string(mode) != "1");
   }
 }
+
+TEST(Files, TextRunsCoverEveryDocumentOnceInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<size_t> sizes;
+    int parts;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"no documents", {}, 4, {}},
+      {"one run per document when each is a share", {10, 10, 10, 10}, 4, {0, 1, 2, 3, 4}},
+      {"short documents go together", {1, 1, 1, 1, 1, 1, 1, 1}, 2, {0, 4, 8}},
+      {"a long document ends its run", {1, 100, 1, 1}, 4, {0, 2, 4}},
+      {"fewer parts than one leave one run", {5, 5}, 0, {0, 2}},
+      {"empty texts still belong to a run", {0, 0, 0}, 2, {0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFiles files;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      files.addFile(std::to_string(i) + ".txt", "in");
+      files.document(static_cast<int>(i))->mutableText().assign(c.sizes[i], 'x');
+    }
+    EXPECT_EQ(files.textRuns(c.parts), c.want);
+  }
+}

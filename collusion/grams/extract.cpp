@@ -65,28 +65,32 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
   progressStart("chunks extracted", files.size());
   // When comparing, each document's chunks go straight into the study's dictionary, on the thread
   // that cut them, so that no document needs a vocabulary of its own.
+  const std::vector<int> runs = files.textRuns(8 * parallel.size());
   parallel.run(
-      count,
+      runs.empty() ? 0 : runs.size() - 1,
       [&](size_t task, int worker) {
-        TDocument* document = files.document(static_cast<int>(task));
         TWorkerScratch& mine = scratch[static_cast<size_t>(worker)];
-        extracted[task] = numberChunks ? extractNumbered(document, dictionary, mine)
-                                       : extractCounted(document, mine.cutter) >= 0;
-        // Its chunks are counted: the text and the look-up table are not needed any more.
-        if (document != nullptr) {
-          document->releaseText();
-          if (!numberChunks) document->vocabulary()->dropLookup();
+        for (int d = runs[task]; d < runs[task + 1]; ++d) {
+          TDocument* document = files.document(d);
+          extracted[static_cast<size_t>(d)] = numberChunks ? extractNumbered(document, dictionary, mine)
+                                                           : extractCounted(document, mine.cutter) >= 0;
+          // Its chunks are counted: the text and the look-up table are not needed any more.
+          if (document != nullptr) {
+            document->releaseText();
+            if (!numberChunks) document->vocabulary()->dropLookup();
+          }
         }
       },
       [&](size_t task) {
-        TDocument* document = files.document(static_cast<int>(task));
-        if (!extracted[task]) {
-          const std::string path = document->fullPath();
-          logWarning("warning_chunks_not_extracted", path);
-          // Given as a warning although information entries govern it.
-          logWarningUnderShowLog("file_removed_from_process", path);
+        for (int d = runs[task]; d < runs[task + 1]; ++d) {
+          if (!extracted[static_cast<size_t>(d)]) {
+            const std::string path = files.document(d)->fullPath();
+            logWarning("warning_chunks_not_extracted", path);
+            // Given as a warning although information entries govern it.
+            logWarningUnderShowLog("file_removed_from_process", path);
+          }
+          progressAdvance();
         }
-        progressAdvance();
       });
   for (size_t i = count; i-- > 0;) {
     if (!extracted[i]) files.remove(static_cast<int>(i));

@@ -263,26 +263,30 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
   if (removeStopWordsFlag) stopWords();
   if (removePunctuationFlag) punctuationRuns();
   TParallelTasks parallel(threadCount, static_cast<size_t>(files.size()));
+  const std::vector<int> runs = files.textRuns(8 * parallel.size());
   std::vector<TRunResults> results(static_cast<size_t>(parallel.size()));
   progressStart("documents preprocessed", files.size());
   // Each text is rewritten where it lies, as normalise would make it, so that a large document is
   // never held both as read and as preprocessed.
   parallel.run(
-      static_cast<size_t>(files.size()),
+      runs.empty() ? 0 : runs.size() - 1,
       [&](size_t task, int worker) {
-        std::string& text = files.document(static_cast<int>(task))->mutableText();
-        text.insert(0, blank);
-        text += blank;
-        runSteps(text, nullptr, results[static_cast<size_t>(worker)]);
+        for (int d = runs[task]; d < runs[task + 1]; ++d) {
+          std::string& text = files.document(d)->mutableText();
+          text.insert(0, blank);
+          text += blank;
+          runSteps(text, nullptr, results[static_cast<size_t>(worker)]);
+        }
       },
       [&](size_t task) {
-        TDocument* document = files.document(static_cast<int>(task));
-        const std::string path = document->fullPath();
-        if (removePunctuationFlag) logInfo("log_punctuation_removed", path);
-        if (removeNumbersFlag) logInfo("log_numbers_removed", path);
-        if (lowerCaseFlag) logInfo("log_lowercase_executed", path);
-        if (removeStopWordsFlag) logInfo("log_stopWord_removed", path);
-        progressAdvance();
+        for (int d = runs[task]; d < runs[task + 1]; ++d) {
+          const std::string path = files.document(d)->fullPath();
+          if (removePunctuationFlag) logInfo("log_punctuation_removed", path);
+          if (removeNumbersFlag) logInfo("log_numbers_removed", path);
+          if (lowerCaseFlag) logInfo("log_lowercase_executed", path);
+          if (removeStopWordsFlag) logInfo("log_stopWord_removed", path);
+          progressAdvance();
+        }
       });
   progressEnd();
   return files.size();
