@@ -44,9 +44,7 @@ void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const
   std::array<uint32_t, shardCount> next{};
   std::copy(start.begin(), start.end() - 1, next.begin());
   for (uint32_t i = 0; i < chunks.size(); ++i) grouped[next[shardOf(hashes[i])]++] = i;
-  for (uint32_t shard = 0; shard < shardCount; ++shard) {
-    if (start[shard] == start[shard + 1]) continue;
-    const std::lock_guard<std::mutex> guard(locks[shard]);
+  const auto addToShard = [&](uint32_t shard) {
     TVocabulary& table = shards[shard];
     // The table is far larger than the cache: its slots are fetched a few chunks ahead.
     constexpr uint32_t ahead = 8;
@@ -58,6 +56,32 @@ void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const
       const uint32_t i = grouped[k];
       numbers[i] = numberOf(shard, table.addHashed(chunks[i], hashes[i]));
     }
+  };
+  // A shard that another thread holds is passed over and come back to: threads adding at once then
+  // seldom wait for each other, and a wait for a lock costs more than a shard's few chunks.
+  std::array<uint32_t, shardCount> pending;
+  size_t left = 0;
+  for (uint32_t shard = 0; shard < shardCount; ++shard) {
+    if (start[shard] != start[shard + 1]) pending[left++] = shard;
+  }
+  while (left > 0) {
+    size_t busy = 0;
+    for (size_t p = 0; p < left; ++p) {
+      const std::unique_lock<std::mutex> guard(locks[pending[p]], std::try_to_lock);
+      if (guard.owns_lock()) {
+        addToShard(pending[p]);
+      } else {
+        pending[busy++] = pending[p];
+      }
+    }
+    if (busy == left) {
+      // Every shard left is held: wait for the first.
+      const std::lock_guard<std::mutex> guard(locks[pending[0]]);
+      addToShard(pending[0]);
+      std::copy(pending.begin() + 1, pending.begin() + static_cast<std::ptrdiff_t>(busy), pending.begin());
+      --busy;
+    }
+    left = busy;
   }
 }
 
