@@ -3,6 +3,7 @@
 #include "vocabulary/chunkdictionary.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "base/text.h"
@@ -121,7 +122,10 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
   for (uint32_t s = 0; s < shardCount; ++s) {
     if (shards[s].hasChunks()) limit = std::max(limit, numberOf(s, shards[s].chunkCount() - 1) + 1);
   }
-  std::vector<TSortKey> keys(position);
+  // Left unset here: each key is written once by the threads that make them, which then also
+  // take the first touch of its fresh memory, a cost that one thread setting every key to zero
+  // first would pay alone.
+  const std::unique_ptr<TSortKey[]> keys(new TSortKey[position]);
   parallel.run(
       shardCount,
       [&](size_t s, int) {
@@ -143,8 +147,8 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
   parallel.run(
       256,
       [&](size_t bucket, int) {
-        const auto first = keys.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket]);
-        const auto last = keys.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket + 1]);
+        TSortKey* const first = keys.get() + bucketStart[bucket];
+        TSortKey* const last = keys.get() + bucketStart[bucket + 1];
         std::sort(first, last, less);
         for (size_t i = bucketStart[bucket]; i < bucketStart[bucket + 1]; ++i) {
           order[i] = keys[i].id;
