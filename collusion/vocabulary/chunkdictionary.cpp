@@ -3,6 +3,7 @@
 #include "vocabulary/chunkdictionary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -34,6 +35,58 @@ uint32_t TChunkDictionary::numberOf(uint32_t shard, int32_t place) const {
   return number;
 }
 
+namespace {
+// Chunks are a few words: a block holds thousands, and a chunk longer than a quarter of one gets a
+// block of its own.
+constexpr size_t kBlockBytes = size_t{1} << 16;
+}  // namespace
+
+std::string_view TChunkDictionary::TShard::keep(std::string_view chunk) {
+  if (chunk.size() > kBlockBytes / 4) {
+    blocks.push_back(std::make_unique_for_overwrite<char[]>(chunk.size()));
+    std::memcpy(blocks.back().get(), chunk.data(), chunk.size());
+    return std::string_view(blocks.back().get(), chunk.size());
+  }
+  if (chunk.size() > blockLeft) {
+    blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    blockFree = blocks.back().get();
+    blockLeft = kBlockBytes;
+  }
+  std::memcpy(blockFree, chunk.data(), chunk.size());
+  const std::string_view kept(blockFree, chunk.size());
+  blockFree += chunk.size();
+  blockLeft -= chunk.size();
+  return kept;
+}
+
+void TChunkDictionary::TShard::grow() {
+  std::vector<TSlot> larger(slots.empty() ? 1024 : slots.size() * 2, TSlot{0, 0});
+  const size_t mask = larger.size() - 1;
+  for (const TSlot& value : slots) {
+    if (value.entry == 0) continue;
+    size_t slot = value.tag & mask;
+    while (larger[slot].entry != 0) slot = (slot + 1) & mask;
+    larger[slot] = value;
+  }
+  slots.swap(larger);
+}
+
+int32_t TChunkDictionary::TShard::add(std::string_view chunk, uint64_t hash) {
+  if ((chunks.size() + 1) * 2 > slots.size()) grow();
+  const size_t mask = slots.size() - 1;
+  const uint32_t tag = tagOf(hash);
+  size_t slot = tag & mask;
+  for (; slots[slot].entry != 0; slot = (slot + 1) & mask) {
+    if (slots[slot].tag == tag && chunks[slots[slot].entry - 1] == chunk) {
+      return static_cast<int32_t>(slots[slot].entry - 1);
+    }
+  }
+  // Places are numbered in 32 - shardBits bits (numberOf); one past them is refused there.
+  chunks.push_back(keep(chunk));
+  slots[slot] = TSlot{tag, static_cast<uint32_t>(chunks.size())};
+  return static_cast<int32_t>(chunks.size() - 1);
+}
+
 void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const std::vector<uint64_t>& hashes,
                               std::vector<uint32_t>& numbers) {
   numbers.resize(chunks.size());
@@ -46,7 +99,7 @@ void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const
   std::copy(start.begin(), start.end() - 1, next.begin());
   for (uint32_t i = 0; i < chunks.size(); ++i) grouped[next[shardOf(hashes[i])]++] = i;
   const auto addToShard = [&](uint32_t shard) {
-    TVocabulary& table = shards[shard];
+    TShard& table = shards[shard];
     // The table is far larger than the cache: its slots are fetched a few chunks ahead.
     constexpr uint32_t ahead = 8;
     for (uint32_t k = start[shard]; k < std::min(start[shard] + ahead, start[shard + 1]); ++k) {
@@ -55,7 +108,7 @@ void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const
     for (uint32_t k = start[shard]; k < start[shard + 1]; ++k) {
       if (k + ahead < start[shard + 1]) table.prefetch(hashes[grouped[k + ahead]]);
       const uint32_t i = grouped[k];
-      numbers[i] = numberOf(shard, table.addHashed(chunks[i], hashes[i]));
+      numbers[i] = numberOf(shard, table.add(chunks[i], hashes[i]));
     }
   };
   // A shard that another thread holds is passed over and come back to: threads adding at once then
@@ -88,7 +141,7 @@ void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const
 
 uint32_t TChunkDictionary::size() const {
   uint32_t count = 0;
-  for (const TVocabulary& shard : shards) count += static_cast<uint32_t>(shard.chunkCount());
+  for (const TShard& shard : shards) count += static_cast<uint32_t>(shard.chunkCount());
   return count;
 }
 
@@ -101,7 +154,7 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
       shardCount,
       [&](size_t s, int) {
         firstBytes[s].fill(0);
-        const TVocabulary& shard = shards[s];
+        const TShard& shard = shards[s];
         for (int32_t place = 0; place < shard.chunkCount(); ++place) ++firstBytes[s][firstByte(shard.chunkAt(place))];
       },
       nothing);
@@ -129,7 +182,7 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
   parallel.run(
       shardCount,
       [&](size_t s, int) {
-        const TVocabulary& shard = shards[s];
+        const TShard& shard = shards[s];
         for (int32_t place = 0; place < shard.chunkCount(); ++place) {
           const std::string_view chunk = shard.chunkAt(place);
           keys[next[s][firstByte(chunk)]++] = TSortKey{bigEndianKey(chunk, 1, 8), static_cast<uint32_t>(bigEndianKey(chunk, 9, 4)),
@@ -156,7 +209,7 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
         }
       },
       nothing);
-  for (TVocabulary& shard : shards) shard.dropLookup();
+  for (TShard& shard : shards) shard.dropLookup();
   sorted = true;
   return renumbered;
 }
