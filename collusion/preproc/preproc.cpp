@@ -265,17 +265,31 @@ int TPreProcDoc::preProcessAll(TFiles& files) {
   TParallelTasks parallel(threadCount, static_cast<size_t>(files.size()));
   const std::vector<int> runs = files.textRuns(8 * parallel.size());
   std::vector<TRunResults> results(static_cast<size_t>(parallel.size()));
+  std::vector<std::string> padded(static_cast<size_t>(parallel.size()));
   progressStart("documents preprocessed", files.size());
-  // Each text is rewritten where it lies, as normalise would make it, so that a large document is
-  // never held both as read and as preprocessed.
+  // Each text becomes what normalise would make of it. Padding a text where it lies moves it to
+  // fresh memory, and the first touch of fresh memory costs more than copying: a text up to
+  // kPaddedAside is padded and rewritten in a buffer of the thread's, and the result (most often
+  // shorter) copied back into the text's own memory. A larger one is rewritten where it lies, so
+  // that a large document is never held both as read and as preprocessed.
+  constexpr size_t kPaddedAside = size_t{1} << 20;
   parallel.run(
       runs.empty() ? 0 : runs.size() - 1,
       [&](size_t task, int worker) {
+        std::string& working = padded[static_cast<size_t>(worker)];
         for (int d = runs[task]; d < runs[task + 1]; ++d) {
           std::string& text = files.document(d)->mutableText();
-          text.insert(0, blank);
-          text += blank;
-          runSteps(text, nullptr, results[static_cast<size_t>(worker)]);
+          if (text.size() > kPaddedAside) {
+            text.insert(0, blank);
+            text += blank;
+            runSteps(text, nullptr, results[static_cast<size_t>(worker)]);
+            continue;
+          }
+          working.assign(blank);
+          working += text;
+          working += blank;
+          runSteps(working, nullptr, results[static_cast<size_t>(worker)]);
+          text.assign(working);
         }
       },
       [&](size_t task) {
