@@ -195,7 +195,7 @@ std::vector<uint32_t> TChunkDictionary::sortByBytes(int threads) {
     if (a.low != b.low) return a.low < b.low;
     return chunkOfNumber(a.id) < chunkOfNumber(b.id);
   };
-  order.resize(position);
+  order.reset(new uint32_t[position]);
   std::vector<uint32_t> renumbered(limit);
   parallel.run(
       256,

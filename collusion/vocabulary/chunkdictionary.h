@@ -79,6 +79,8 @@ class TChunkDictionary {
 
   std::array<TShard, shardCount> shards;
   std::array<std::mutex, shardCount> locks;
-  std::vector<uint32_t> order;  // after sorting: the number before sorting of each new number
+  // After sorting: the number before sorting of each new number. Left unset until the sorting
+  // threads write it, so that they share the first touch of its memory.
+  std::unique_ptr<uint32_t[]> order;
   bool sorted = false;
 };
