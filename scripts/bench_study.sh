@@ -145,8 +145,10 @@ if want sim || want save; then
     B_SAVE=$(best "$B_SAVE" "$SAVE")
     B_PREP=$(best "$B_PREP" "$(awk -v p="$PREP" -v e="$EXTRACT" 'BEGIN { print p + e }')")
     if want save; then
-      # The same names and sizes in the same folders, each floor on a fresh file system of its own.
-      (cd "$OUT" && find rep voc -type f -printf '%s %p\n') > "$WORK/floor.list"
+      # The same names and sizes in the same folders, in the order the study made them (a fresh
+      # file system hands out inode numbers in order; the order of names in a folder decides how
+      # much of it each write touches), each floor on a fresh file system of its own.
+      (cd "$OUT" && find rep voc -type f -printf '%i %s %p\n') | sort -n | cut -d' ' -f2- > "$WORK/floor.list"
       for floor in "2:--writers 2" "1:--writers 1" "U:--writers 2 --unnamed"; do
         fresh_fs
         mkdir -p "$FS/floor/rep" "$FS/floor/voc"
