@@ -255,7 +255,25 @@ TScopedOutputFailures::TScopedOutputFailures(TOutputFailures& failures)
 
 TScopedOutputFailures::~TScopedOutputFailures() { installedFailures.store(previous); }
 
+namespace {
+thread_local TCapturedOutputFailures* threadCapture = nullptr;
+}  // namespace
+
+TCapturedOutputFailures::TCapturedOutputFailures() : previous(threadCapture) { threadCapture = this; }
+
+TCapturedOutputFailures::~TCapturedOutputFailures() { threadCapture = previous; }
+
+std::vector<std::string> TCapturedOutputFailures::take() {
+  std::vector<std::string> taken;
+  taken.swap(paths);
+  return taken;
+}
+
 void recordOutputFailure(const std::string& path) {
+  if (threadCapture != nullptr) {
+    threadCapture->paths.push_back(path);
+    return;
+  }
   for (TScopedOutputFailures* scope = installedFailures.load(); scope != nullptr; scope = scope->previous) {
     scope->failures.add(path);
   }

@@ -136,5 +136,22 @@ class TScopedOutputFailures {
   TScopedOutputFailures* previous;
 };
 
-// Adds path to every recorder installed.
+// Adds path to every recorder installed, or to the capture installed on this thread.
 void recordOutputFailure(const std::string& path);
+
+// Keeps the failures recorded on this thread for its own lifetime instead of passing them on, so
+// that work shared out among threads can pass them on in an order of its own, not the threads'.
+class TCapturedOutputFailures {
+ public:
+  TCapturedOutputFailures();
+  ~TCapturedOutputFailures();
+  TCapturedOutputFailures(const TCapturedOutputFailures&) = delete;
+  TCapturedOutputFailures& operator=(const TCapturedOutputFailures&) = delete;
+  // The paths captured so far, in order; the capture goes on empty.
+  std::vector<std::string> take();
+
+ private:
+  friend void recordOutputFailure(const std::string& path);
+  std::vector<std::string> paths;
+  TCapturedOutputFailures* previous;
+};

@@ -40,6 +40,10 @@ struct TPairOutput {
   std::string vocabularyPath;
   bool reportSaved = false;
   bool vocabularySaved = false;
+  // Outputs lost while writing each file, recorded for the run in pair order, whichever writer
+  // wrote the file.
+  std::vector<std::string> reportLost;
+  std::vector<std::string> vocabularyLost;
   TLogBuffer log;
   // Entries of the vocabulary's name, claimed ahead: they follow those of the report's write.
   TLogBuffer vocabularyLog;
@@ -120,18 +124,22 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
     std::atomic<size_t> reportsTaken{0};
     std::atomic<size_t> vocabulariesTaken{0};
     const auto writeReports = [&] {
+      TCapturedOutputFailures lost;
       for (size_t i; (i = reportsTaken.fetch_add(1)) < currentSize;) {
         TPairOutput& pair = current[i];
         pair.reportSaved = saveBytes(reportsFolder, nameIn(reportsFolder, pair.reportPath), pair.reportBytes);
+        pair.reportLost = lost.take();
       }
     };
     const auto writeVocabularies = [&] {
+      TCapturedOutputFailures lost;
       for (size_t i; (i = vocabulariesTaken.fetch_add(1)) < previousSize;) {
         TPairOutput& pair = previous[i];
         if (!pair.reportSaved) continue;
         const std::string name = nameIn(vocabulariesFolder, pair.vocabularyPath);
         pair.vocabularySaved = pair.vocabularyFormatted ? saveBytes(vocabulariesFolder, name, pair.vocabularyBytes)
                                                         : saveSingleChunks(vocabulariesFolder, name, pair.chunks) >= 0;
+        pair.vocabularyLost = lost.take();
       }
     };
     parallel.run(3, [&](size_t task, int) {
@@ -152,6 +160,8 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
     }, none);
     for (size_t i = 0; i < previousSize; ++i) {
       TPairOutput& pair = previous[i];
+      for (const std::string& path : pair.vocabularyLost) recordOutputFailure(path);
+      pair.vocabularyLost.clear();
       // The pair still counts as saved, but a lost vocabulary file must not pass unnoticed.
       if (pair.reportSaved && !pair.vocabularySaved) pair.log.warning("warning_vocabulary_not_saved", pair.vocabularyPath);
       pair.log.flush();
@@ -163,6 +173,8 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
     }
     for (size_t i = 0; i < currentSize; ++i) {
       TPairOutput& pair = current[i];
+      for (const std::string& path : pair.reportLost) recordOutputFailure(path);
+      pair.reportLost.clear();
       if (!pair.reportSaved) pair.log.warning("warning_report_not_saved", pair.report.file1Name() + pair.report.file2Name());
       pair.log.append(pair.vocabularyLog);
       // Without its report a pair gets no vocabulary file; one of an earlier run under its name

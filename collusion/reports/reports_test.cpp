@@ -156,3 +156,29 @@ TEST(Reports, WritersInSeparateFoldersWriteWhatOneWriterWrites) {
   }
   EXPECT_EQ(compared, 2 * comparison.pairs.size());
 }
+
+// Whichever writer loses a file, the run names its lost outputs in pair order.
+TEST(Reports, LostOutputsAreNamedInPairOrderWhateverWriterLostThem) {
+  NumberedFiles set;
+  for (int i = 0; i < 48; ++i) set.add("d" + std::to_string(i), {"all"});
+  const TFiles& files = set.numbered();
+  TComparison comparison;
+  std::vector<std::string> expected;
+  TempDir out;
+  for (int32_t first = 0; first < files.size(); ++first) {
+    for (int32_t second = first + 1; second < files.size(); ++second) {
+      comparison.pairs.push_back(pairOf(first, second));
+      expected.push_back(joinPath(out.file("missing"), "d" + std::to_string(first) + ".d" + std::to_string(second)));
+    }
+  }
+  // Writers that take from each other's share finish in an order of their own: more than one try.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RunContext context({{"threads", "3"}, {"dirReports", out.file("missing").c_str()}, {"dirVocabularies", out.str().c_str()}});
+    TReports reports;
+    reports.configure(context.environment->config);
+    TOutputFailures failures;
+    const TScopedOutputFailures recording(failures);
+    EXPECT_EQ(reports.saveAll(files, comparison).written, 0);
+    EXPECT_EQ(failures.paths(), expected);
+  }
+}
