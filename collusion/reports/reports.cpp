@@ -90,8 +90,8 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
   const std::vector<TPairResult>& pairs = comparison.pairs;
   const size_t count = pairs.size();
   saved.reportWritten.assign(count, 0);
-  // Writers in one folder only wait for each other, and a report and a pair vocabulary can only
-  // take each other's name in a shared folder, where each name must wait for the write before it.
+  // Writers in one folder only wait for each other: a shared folder gets one writer, and its
+  // files are written one pair at a time in the order they always were.
   const bool apart = pathKey(dirReports) != pathKey(dirVocabularies);
   const size_t batch = apart ? 1024 : 1;
   // Each step runs three stages at once on threads of their own: the next batch described,
