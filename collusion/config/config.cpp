@@ -97,6 +97,32 @@ TConfig::TConfig(TKeyValueFile& store) {
   const int32_t pageMinimum = fractionInTenThousandths(pageText);
   if (!pageText.empty() && pageMinimum >= 0) htmlMinSimilarity = pageMinimum;
   if (!pageText.empty() && pageMinimum < 0) note(*this, "htmlMinSimilarity", pageText, "0.05");
+
+  classLayout = !store.lookup("folder1").empty() || !store.lookup("templateFile1").empty();
+  const std::string shareText = store.lookup("maxDocumentShare");
+  if (!shareText.empty()) {
+    classLayout = true;
+    const int32_t share = fractionInTenThousandths(shareText);
+    // Every chunk is in at most all documents: a share of 1 leaves nothing out, so it is off too.
+    if (share > 0 && share < 10000) maxDocumentShare = share;
+    if (share <= 0) note(*this, "maxDocumentShare", shareText, "off");
+  }
+  groupMinSimilarity = htmlMinSimilarity;
+  const std::string groupText = store.lookup("groupMinSimilarity");
+  if (!groupText.empty()) {
+    classLayout = true;
+    const int32_t groupMinimum = fractionInTenThousandths(groupText);
+    if (groupMinimum >= 0) groupMinSimilarity = groupMinimum;
+    if (groupMinimum < 0) note(*this, "groupMinSimilarity", groupText, "htmlMinSimilarity");
+  }
+  groupsFile = store.lookup("groupsFile");
+  if (!groupsFile.empty()) classLayout = true;
+  const std::string passageText = store.lookup("htmlMinPassageWords");
+  if (!passageText.empty()) classLayout = true;
+  htmlMinPassageWords = classLayout ? 4 : 1;
+  if (!passageText.empty()) {
+    htmlMinPassageWords = rangedInt(*this, store, "htmlMinPassageWords", 1, 1000000, 4);
+  }
 }
 
 std::string firstMissingOutputKey(const TConfig& config) {

@@ -48,6 +48,21 @@ struct TConfig {
   std::string htmlReport;        // "htmlReport": folder of the side-by-side pages, none when empty
   int32_t htmlMinSimilarity = 500;  // "htmlMinSimilarity": pairs below it get no page
 
+  // A class as a teacher has it. Documents also come from "folder1", "folder2", ... (every regular
+  // file below, recursively); "templateFile1", ... are read like documents but only say which
+  // chunks to leave out; TFiles reads those keys itself.
+  int32_t maxDocumentShare = -1;    // "maxDocumentShare": chunks in more than this share of the
+                                    // documents (ten-thousandths) are left out; -1 off
+  int32_t groupMinSimilarity = 500;  // "groupMinSimilarity": pairs that join students into a group;
+                                     // the page minimum unless given
+  std::string groupsFile;            // "groupsFile": the groups as CSV, none when empty
+  int htmlMinPassageWords = 1;       // "htmlMinPassageWords": shorter passages are not marked; 4
+                                     // under the class layout unless given
+  // Any of the keys above given: the summary and the pages take the class layout (names,
+  // containment, groups, pages of rows). Without them they stay byte for byte as before, since
+  // callers parse them.
+  bool classLayout = false;
+
   std::string logFolder;  // "saveLogIn" as given; logFilePath is built from it
   // Values that were ignored, in the order the keys are read: "warning_setting_not_usable" with
   // "key=value (default used)".

@@ -123,3 +123,12 @@ void finishNumbering(const std::vector<TDocument*>& documents, TChunkDictionary&
       },
       [](size_t) {});
 }
+
+void TDocument::leaveOut(const std::vector<char>& leftOut) {
+  comparedIds.clear();
+  for (const uint32_t id : ids) {
+    if (id >= leftOut.size() || leftOut[id] == 0) comparedIds.push_back(id);
+  }
+  leftOutAny = comparedIds.size() != ids.size();
+  if (!leftOutAny) std::vector<uint32_t>().swap(comparedIds);
+}

@@ -36,6 +36,13 @@ class TDocument {
   // The fileN entry exactly as the configuration gave it; fullPath() when set otherwise.
   std::string givenPath() const { return givenPathText.empty() ? fullPath() : givenPathText; }
   void setGivenPath(const std::string& value) { givenPathText = value; }
+  // The name a person reads: the student's when the document came from a folder of submissions,
+  // else givenPath().
+  std::string displayName() const { return displayNameText.empty() ? givenPath() : displayNameText; }
+  void setDisplayName(const std::string& value) { displayNameText = value; }
+  // Only says which chunks to leave out of the others' sets; never compared.
+  bool isTemplate() const { return templateFlag; }
+  void setTemplate(bool value) { templateFlag = value; }
   bool fileExists() const;
   // One more occurrence of chunk in the document's own vocabulary; hash is its TVocabulary::hashOf.
   void addChunk(std::string_view chunk, uint64_t hash) { vocabularyPtr->addHashed(chunk, hash); }
@@ -52,6 +59,12 @@ class TDocument {
   // The chunks' numbers, ascending once renumbered.
   const std::vector<uint32_t>& chunkIds() const { return ids; }
   const TChunkDictionary* chunkDictionary() const { return dictionary.get(); }
+  // The chunks a comparison sees: chunkIds() without those left out (leaveOut), ascending.
+  const std::vector<uint32_t>& comparedChunkIds() const { return leftOutAny ? comparedIds : ids; }
+  int32_t comparedChunkCount() const { return static_cast<int32_t>(comparedChunkIds().size()); }
+  // Leaves out of comparisons the numbered chunks whose byte in leftOut is non-zero (numbers past
+  // its end stay); the vocabulary file stays whole. Once renumbered.
+  void leaveOut(const std::vector<char>& leftOut);
 
   // True when the file was read and is not empty; warns "warning_file_not_found" or
   // "warning_empty_File" otherwise, and "warning_file_too_large" for a file of more than largest
@@ -68,6 +81,10 @@ class TDocument {
   std::string directoryText;
   std::string textValue;
   std::string givenPathText;
+  std::string displayNameText;
+  bool templateFlag = false;
+  bool leftOutAny = false;
+  std::vector<uint32_t> comparedIds;
   std::shared_ptr<const TChunkDictionary> dictionary;
   std::vector<uint32_t> ids;
   std::vector<int32_t> counts;

@@ -52,6 +52,16 @@ TDocument* TFiles::document(int index) const {
   return documents[static_cast<size_t>(index)].get();
 }
 
+std::vector<std::unique_ptr<TDocument>> TFiles::takeTemplates() {
+  std::vector<std::unique_ptr<TDocument>> templates;
+  std::vector<std::unique_ptr<TDocument>> kept;
+  for (std::unique_ptr<TDocument>& document : documents) {
+    (document->isTemplate() ? templates : kept).push_back(std::move(document));
+  }
+  documents.swap(kept);
+  return templates;
+}
+
 bool TFiles::remove(int index) {
   if (index < 0 || index >= size()) return false;
   documents.erase(documents.begin() + index);

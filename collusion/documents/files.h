@@ -24,6 +24,9 @@ class TFiles {
   // without a folder is skipped with "warning_file_not_added"; entries numbered after the first
   // missing key are named in "warning_files_after_gap".
   int addFiles(TKeyValueFile& store);
+  // Moves the templates (documents that only say which chunks to leave out) out of the set, in
+  // their order; the documents keep theirs.
+  std::vector<std::unique_ptr<TDocument>> takeTemplates();
   // Loads every document, removing those that cannot be read or are empty; the number left.
   // One document left in a comparing mode is "warning_no_pair".
   int loadFiles();
