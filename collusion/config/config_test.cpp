@@ -7,7 +7,7 @@ TEST(Config, LooksEveryKeyUpAndJoinsTheLogName) {
   TKeyValueFile store;
   const TConfig config(store);
   EXPECT_EQ(config.logFilePath, "/log.log");
-  EXPECT_EQ(store.count(), 23);  // every key it reads was added with an empty value
+  EXPECT_EQ(store.count(), 29);  // every key it reads was added with an empty value
 }
 
 TEST(Config, FractionsReadAsTheReportsPrintThem) {
