@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct TPairResult {
 struct TComparison {
   std::vector<TPairResult> pairs;
   int64_t compared = 0;
+  // Chunks left out of every document's set before comparing (templateFileN, maxDocumentShare), as
+  // extraction wrote them, in byte order; pair counts and similarities are those after leaving out.
+  std::vector<std::string> leftOutChunks;
 };
 
 class TCompare {
