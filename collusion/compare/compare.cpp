@@ -66,9 +66,18 @@ void TCompareGrams::configure(const TConfig& config) {
   threadCount = config.threads;
 }
 
+namespace {
+
+// The chunks a comparison counts: without those left out once numbered.
+int64_t comparedCount(const TDocument& document) {
+  return document.hasChunkIds() ? document.comparedChunkCount() : document.chunkCount();
+}
+
+}  // namespace
+
 long double TCompareGrams::computeSimilarity(const TDocument& first, const TDocument& second, int32_t common) {
   if (common <= 0) return 0;
-  const int64_t all = static_cast<int64_t>(first.chunkCount()) + second.chunkCount() - common;
+  const int64_t all = comparedCount(first) + comparedCount(second) - common;
   return extendedRatio(common, all);
 }
 
@@ -82,17 +91,17 @@ struct TPostings {
   explicit TPostings(const std::vector<const TDocument*>& set) {
     uint32_t chunks = 0;
     for (const TDocument* document : set) {
-      if (!document->chunkIds().empty()) chunks = std::max(chunks, document->chunkIds().back() + 1);
+      if (!document->comparedChunkIds().empty()) chunks = std::max(chunks, document->comparedChunkIds().back() + 1);
     }
     start.assign(static_cast<size_t>(chunks) + 1, 0);
     for (const TDocument* document : set) {
-      for (const uint32_t id : document->chunkIds()) ++start[id + 1];
+      for (const uint32_t id : document->comparedChunkIds()) ++start[id + 1];
     }
     for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     documents.resize(start.back());
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
     for (size_t d = 0; d < set.size(); ++d) {
-      for (const uint32_t id : set[d]->chunkIds()) documents[fill[id]++] = static_cast<int32_t>(d);
+      for (const uint32_t id : set[d]->comparedChunkIds()) documents[fill[id]++] = static_cast<int32_t>(d);
     }
   }
 };
@@ -119,7 +128,7 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
         const int i = static_cast<int>(task);
         std::vector<int32_t>& common = shared[static_cast<size_t>(worker)];
         common.assign(static_cast<size_t>(count), 0);
-        for (const uint32_t id : set[task]->chunkIds()) {
+        for (const uint32_t id : set[task]->comparedChunkIds()) {
           // Ascending documents: walk back from the last while they come after i.
           for (uint32_t k = postings.start[id + 1]; k > postings.start[id];) {
             const int32_t j = postings.documents[--k];
@@ -127,10 +136,10 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
             ++common[static_cast<size_t>(j)];
           }
         }
-        const int64_t chunks1 = set[task]->chunkCount();
+        const int64_t chunks1 = comparedCount(*set[task]);
         for (int j = i + 1; j < count; ++j) {
           const int32_t shares = common[static_cast<size_t>(j)];
-          const int64_t chunks2 = set[static_cast<size_t>(j)]->chunkCount();
+          const int64_t chunks2 = comparedCount(*set[static_cast<size_t>(j)]);
           // Far below the minimum: no need for the exact division.
           if (minSimilarity > 0 && int64_t{shares} * 10000 < (minSimilarity - 1) * (chunks1 + chunks2 - shares)) continue;
           const double similarity = static_cast<double>(computeSimilarity(*set[task], *set[static_cast<size_t>(j)], shares));
@@ -154,8 +163,8 @@ void sharedChunks(const TDocument& first, const TDocument& second, std::vector<s
   // The shared numbers from the top down: the vocabulary file lists equal counts in descending
   // byte order, which number order follows.
   chunks.clear();
-  const std::vector<uint32_t>& a = first.chunkIds();
-  const std::vector<uint32_t>& b = second.chunkIds();
+  const std::vector<uint32_t>& a = first.comparedChunkIds();
+  const std::vector<uint32_t>& b = second.comparedChunkIds();
   const TChunkDictionary* dictionary = first.chunkDictionary();
   const std::vector<uint32_t>& fewer = a.size() <= b.size() ? a : b;
   const std::vector<uint32_t>& more = a.size() <= b.size() ? b : a;

@@ -8,6 +8,7 @@
 #include "base/fileio.h"
 #include "base/text.h"
 #include "base/textfile.h"
+#include "compare/leaveout.h"
 #include "context/logging.h"
 #include "run/console.h"
 #include "summary/summary.h"
@@ -121,6 +122,8 @@ bool TStudy::buildVocabularies() {
   // Extraction frees each text once its chunks are counted.
   if (extract->extractAll(*files) <= 0) return false;
   logInfo("log_extracted_chunks", "", true);
+  // Templates were numbered with the documents; from here on they only say what to leave out.
+  templates = files->takeTemplates();
   return true;
 }
 
@@ -128,7 +131,13 @@ bool TStudy::saveVocabularies() { return files->saveVocabularies() > 0; }
 
 bool TStudy::compareAndSave() {
   const TConfig& config = environment->config;
-  const TComparison comparison = compare->compareAll(*files);
+  const TLeftOut leftOut = findLeftOut(*files, templates, config.maxDocumentShare);
+  if (!templates.empty()) logInfo("log_chunks_left_out_template", intToText(static_cast<int32_t>(leftOut.fromTemplates)));
+  if (config.maxDocumentShare > 0) logInfo("log_chunks_left_out_common", intToText(static_cast<int32_t>(leftOut.tooCommon)));
+  templates.clear();
+  leaveOut(*files, leftOut, config.threads);
+  TComparison comparison = compare->compareAll(*files);
+  comparison.leftOutChunks = leftOut.chunks;
   // With a minimum similarity, a study whose pairs all fall below it is still a study.
   const bool filtered = config.minSimilarity > 0;
   if (comparison.pairs.empty() && !(filtered && comparison.compared > 0)) return false;

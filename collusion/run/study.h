@@ -45,6 +45,8 @@ class TStudy {
   std::unique_ptr<TExtract> extract;
   std::unique_ptr<TCompare> compare;
   std::unique_ptr<TReports> reports;
+  // Read, cut and numbered with the documents, then taken out of the set before comparing.
+  std::vector<std::unique_ptr<TDocument>> templates;
   // Only while run() is in progress; published as currentEnvironment by its scoped owner.
   TEnvironment* environment = nullptr;
 };

@@ -1,0 +1,27 @@
+// What every document's comparison leaves out: the wording all students were given, and wording
+// so common in the class that it says nothing about two of them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "documents/files.h"
+
+struct TLeftOut {
+  std::vector<char> byNumber;  // non-zero for a chunk number left out
+  int64_t fromTemplates = 0;   // distinct chunks of the templates that documents hold
+  int64_t tooCommon = 0;       // further chunks held by more than the share of documents
+  std::vector<std::string> chunks;  // every chunk left out that a document holds, in byte order
+
+  bool empty() const { return chunks.empty(); }
+};
+
+// The chunks of templates, and, with maxShare (ten-thousandths, -1 off), those held by more than
+// that share of the set's documents. Templates and documents are numbered in one dictionary.
+[[nodiscard]] TLeftOut findLeftOut(const TFiles& files, const std::vector<std::unique_ptr<TDocument>>& templates,
+                                   int32_t maxShare);
+
+// Leaves them out of every document's compared chunks; the vocabulary files stay whole.
+void leaveOut(const TFiles& files, const TLeftOut& leftOut, int threads);
