@@ -47,6 +47,7 @@ constexpr size_t kLabelCharacters = 24;
 constexpr double kCharWidth = 6.6;  // an average character at the labels' 11 px
 constexpr int kNodeRadius = 5;
 constexpr int kLabelGap = 9;
+constexpr size_t kMaxLevelLabels = 12;
 constexpr int kCaptionHeight = 22;
 constexpr int kCellGap = 28;
 constexpr int kRowWidth = 1400;
@@ -97,11 +98,13 @@ struct TCell {
 TCell drawGroup(const TGroup& group, size_t number, const std::vector<TPairResult>& pairs,
                 const std::function<std::string(int32_t)>& label, const std::function<std::string(size_t)>& pageOf) {
   const size_t count = group.members.size();
-  // Room for a label's height between neighbours on the circle.
-  const double radius = std::max(38.0, static_cast<double>(count) * 15.0 / (2 * kPi));
+  // A small group reads best with level labels; a larger one turns them to point away from the
+  // centre so that neighbours' labels do not overlap. Either way the circle leaves a label's height
+  // between neighbours.
+  const bool level = count <= kMaxLevelLabels;
+  const double radius = level ? std::max(45.0, 8.5 * static_cast<double>(count))
+                              : std::max(100.0, static_cast<double>(count) * 16.0 / (2 * kPi));
   std::vector<TNode> nodes(count);
-  std::vector<std::string> labels(count);
-  std::vector<std::string> fullLabels(count);
   TCell cell;
   cell.left = cell.top = -radius - kNodeRadius;
   cell.right = cell.bottom = radius + kNodeRadius;
@@ -113,21 +116,36 @@ TCell drawGroup(const TGroup& group, size_t number, const std::vector<TPairResul
     const std::string full = label(group.members[i]);
     size_t shown = 0;
     const std::string text = shortLabel(full, &shown);
-    // Labels point away from the centre; those on the left are turned over to read left to right.
-    const double reach = radius + kLabelGap + static_cast<double>(shown) * kCharWidth;
-    cell.left = std::min(cell.left, reach * c - 6);
-    cell.right = std::max(cell.right, reach * c + 6);
-    cell.top = std::min(cell.top, reach * s - 6);
-    cell.bottom = std::max(cell.bottom, reach * s + 6);
-    const bool leftSide = c < -1e-9;
-    const double degrees = angle * 180 / kPi + (leftSide ? 180 : 0);
+    const double length = static_cast<double>(shown) * kCharWidth;
     const double lx = (radius + kLabelGap) * c, ly = (radius + kLabelGap) * s;
+    std::string placement;
+    if (level) {
+      // Beside the node on the left and right, centred above or below it at the top and bottom.
+      const char* anchor = c > 0.3 ? "start" : c < -0.3 ? "end" : "middle";
+      const double from = c > 0.3 ? lx : c < -0.3 ? lx - length : lx - length / 2;
+      const double y = c > 0.3 || c < -0.3 ? ly : ly + (s < 0 ? -4 : 4);
+      cell.left = std::min(cell.left, from - 4);
+      cell.right = std::max(cell.right, from + length + 4);
+      cell.top = std::min(cell.top, y - 10);
+      cell.bottom = std::max(cell.bottom, y + 10);
+      placement = "x=\"" + coordinate(lx) + "\" y=\"" + coordinate(y) + "\" dy=\"0.35em\" text-anchor=\"" + anchor + "\"";
+    } else {
+      // Those on the left are turned over to read left to right.
+      const double reach = radius + kLabelGap + length;
+      cell.left = std::min(cell.left, reach * c - 6);
+      cell.right = std::max(cell.right, reach * c + 6);
+      cell.top = std::min(cell.top, reach * s - 6);
+      cell.bottom = std::max(cell.bottom, reach * s + 6);
+      const bool leftSide = c < -1e-9;
+      const double degrees = angle * 180 / kPi + (leftSide ? 180 : 0);
+      placement = "x=\"" + coordinate(lx) + "\" y=\"" + coordinate(ly) + "\" dy=\"0.35em\" text-anchor=\"" +
+                  (leftSide ? "end" : "start") + "\" transform=\"rotate(" + coordinate(degrees) + " " +
+                  coordinate(lx) + " " + coordinate(ly) + ")\"";
+    }
     std::string title;
     appendHtmlText(title, full, 0, full.size(), isValidUtf8(full));
     nodesText += "<g class=\"node\"><title>" + title + "</title><circle cx=\"" + coordinate(nodes[i].x) + "\" cy=\"" +
-                 coordinate(nodes[i].y) + "\" r=\"" + std::to_string(kNodeRadius) + "\"/><text x=\"" + coordinate(lx) +
-                 "\" y=\"" + coordinate(ly) + "\" dy=\"0.35em\" text-anchor=\"" + (leftSide ? "end" : "start") +
-                 "\" transform=\"rotate(" + coordinate(degrees) + " " + coordinate(lx) + " " + coordinate(ly) + ")\">" +
+                 coordinate(nodes[i].y) + "\" r=\"" + std::to_string(kNodeRadius) + "\"/><text " + placement + ">" +
                  text + "</text></g>\n";
   }
   // Most similar pairs drawn last, on top; a very large group keeps only its most similar ones.
