@@ -1,11 +1,13 @@
 // Building the run configuration with its defaults and range rules.
 #include "config/config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
 #include "base/text.h"
 #include "base/parallel.h"
+#include "base/paths.h"
 
 int leadingInt(const std::string& text) {
   size_t i = 0;
@@ -23,6 +25,65 @@ int leadingInt(const std::string& text) {
 }
 
 namespace {
+
+// Every key the program reads, besides the numbered lists.
+const char* const kKnownKeys[] = {
+    "interLangFileName", "saveLogIn", "isToshowWarning", "isToshowLog", "dirVocabularies", "dirReports",
+    "collusionMode", "preProcType", "languageFileName", "extractType", "vocabularyType", "compareType",
+    "removeMultipleBlanks", "removeStopWords", "removePontuation", "removeNumbers", "lowerCase", "gramsSize",
+    "threads", "minSimilarity", "summaryFile", "htmlReport", "htmlMinSimilarity", "maxDocumentShare",
+    "groupMinSimilarity", "groupsFile", "htmlMinPassageWords",
+};
+// Numbered from 1 without leading zeros, as the lists are read.
+const char* const kNumberedKeys[] = {"file", "folder", "templateFile"};
+
+bool isNumberedKey(const std::string& key) {
+  for (const char* prefix : kNumberedKeys) {
+    const std::string_view stem(prefix);
+    if (key.size() <= stem.size() || key.compare(0, stem.size(), stem) != 0) continue;
+    if (key[stem.size()] == '0' || key.size() - stem.size() > 9) continue;
+    if (std::all_of(key.begin() + static_cast<std::ptrdiff_t>(stem.size()), key.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isKnownKey(const std::string& key) {
+  for (const char* known : kKnownKeys) {
+    if (key == known) return true;
+  }
+  return isNumberedKey(key);
+}
+
+size_t editDistance(const std::string& a, const std::string& b) {
+  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The folder part of a file path; empty when it names none (the current folder).
+std::string folderOf(const std::string& path) {
+#ifdef _WIN32
+  const size_t split = path.find_last_of("/\\");
+#else
+  const size_t split = path.find_last_of('/');
+#endif
+  if (split == std::string::npos) return std::string();
+  return split == 0 ? path.substr(0, 1) : path.substr(0, split);
+}
+
 bool isOn(const std::string& value) { return value == "1"; }
 
 // An optional sign and decimal digits, nothing else.
@@ -123,6 +184,42 @@ TConfig::TConfig(TKeyValueFile& store) {
   if (!passageText.empty()) {
     htmlMinPassageWords = rangedInt(*this, store, "htmlMinPassageWords", 1, 1000000, 4);
   }
+
+  for (const std::string& key : store.keysStartingWith("")) {
+    if (isKnownKey(key)) continue;
+    unknownKeys.push_back(TUnknownKey{key, nearestKnownKey(key)});
+    notes.push_back(TConfigNote{"warning_setting_unknown", key + " (nearest known key: " + unknownKeys.back().nearest + ")"});
+  }
+}
+
+std::string nearestKnownKey(const std::string& key) {
+  // A numbered key is compared with the first of its list, which is what a slip usually meant.
+  std::string nearest;
+  size_t best = SIZE_MAX;
+  const auto consider = [&](const std::string& known) {
+    const size_t distance = editDistance(key, known);
+    if (distance < best) {
+      best = distance;
+      nearest = known;
+    }
+  };
+  for (const char* known : kKnownKeys) consider(known);
+  for (const char* stem : kNumberedKeys) consider(std::string(stem) + "1");
+  return nearest;
+}
+
+std::vector<TOutputFolderKey> outputFolders(const TConfig& config) {
+  std::vector<TOutputFolderKey> folders;
+  const auto add = [&folders](const char* key, const std::string& folder) {
+    if (!folder.empty()) folders.push_back(TOutputFolderKey{key, folder});
+  };
+  add("saveLogIn", config.logFolder);
+  add("dirVocabularies", config.dirVocabularies);
+  if (config.collusionMode != 1) add("dirReports", config.dirReports);
+  if (config.collusionMode != 1) add("htmlReport", config.htmlReport);
+  if (config.collusionMode != 1) add("summaryFile", folderOf(config.summaryFile));
+  if (config.collusionMode != 1) add("groupsFile", folderOf(config.groupsFile));
+  return folders;
 }
 
 std::string firstMissingOutputKey(const TConfig& config) {

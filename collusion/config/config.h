@@ -64,6 +64,13 @@ struct TConfig {
   bool classLayout = false;
 
   std::string logFolder;  // "saveLogIn" as given; logFilePath is built from it
+  // Keys of the file this program does not read, each with the known key nearest to it: a
+  // misspelt switch would otherwise be ignored without a word.
+  struct TUnknownKey {
+    std::string key;
+    std::string nearest;
+  };
+  std::vector<TUnknownKey> unknownKeys;
   // Values that were ignored, in the order the keys are read: "warning_setting_not_usable" with
   // "key=value (default used)".
   std::vector<TConfigNote> notes;
@@ -73,6 +80,20 @@ struct TConfig {
 // then "dirVocabularies", then "dirReports" when the mode writes reports; empty when none is
 // missing. Without it the outputs would land at the file system's root.
 [[nodiscard]] std::string firstMissingOutputKey(const TConfig& config);
+
+// A folder the study writes into, and the key that names it.
+struct TOutputFolderKey {
+  std::string key;
+  std::string folder;
+};
+// The folders the study's outputs go into, in the order the keys are read: "saveLogIn",
+// "dirVocabularies", "dirReports" (when the mode writes reports), "htmlReport", and the folders of
+// "summaryFile" and "groupsFile" when they name one. They must exist before any work: a study that
+// finds out only when it writes has lost its work.
+[[nodiscard]] std::vector<TOutputFolderKey> outputFolders(const TConfig& config);
+
+// The known configuration key nearest to key (edit distance, letters compared without case).
+[[nodiscard]] std::string nearestKnownKey(const std::string& key);
 
 // A fraction as the reports print it ("0.5", "0.05", "1", ".25") in ten-thousandths, truncated;
 // -1 for text that is not such a fraction between 0 and 1.

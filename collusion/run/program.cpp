@@ -39,10 +39,34 @@ const char* const kHelp[] = {
     "  summaryFile         ranked CSV of the pairs, most similar first",
     "  htmlReport          folder for index.html and the side-by-side pair pages",
     "  htmlMinSimilarity   pairs below this similarity get no page (0.05)",
+    "A class (any of these keys also gives the summary and the pages their class layout):",
+    "  folder1, folder2, ... every file below a folder of submissions; a folder per student names them",
+    "  templateFile1, ...  what every student was given: its chunks are left out of every comparison",
+    "  maxDocumentShare    chunks in more than this share of the documents are left out, e.g. 0.5 (off)",
+    "  groupMinSimilarity  pairs that join students into a group (htmlMinSimilarity)",
+    "  groupsFile          the groups as CSV",
+    "  htmlMinPassageWords shorter shared passages are not marked on the pages (4)",
     "",
     "Exit status: 0 every step succeeded, 1 a step failed,",
     "  -1 (255) the configuration or message file cannot be read.",
 };
+
+// A reading failure as a sentence: the exception names it by a code before the path.
+std::string readingFailure(const std::string& message) {
+  static const std::pair<const char*, const char*> kCodes[] = {
+      {"file_not_exists: ", "does not exist"},
+      {"file_not_readable: ", "could not be read (no permission or a read error)"},
+      {"file_not_regular: ", "is a folder or a device, not a file"},
+      {"file_too_large: ", "is larger than this program can hold"},
+  };
+  for (const auto& [code, sentence] : kCodes) {
+    const std::string_view prefix(code);
+    if (message.compare(0, prefix.size(), prefix) == 0) {
+      return "txcollusion: the file " + message.substr(prefix.size()) + " " + sentence;
+    }
+  }
+  return "txcollusion: " + message;
+}
 
 void printHelp() {
   printLine(kUsage);
@@ -76,12 +100,22 @@ int runCollusion(const std::vector<std::string>& arguments) {
   // The path is outside text: it must not drive the terminal.
   printLine("Config file: " + escapeControls(path));
   if (path.empty()) return 1;
+  // Said plainly before anything else: no catalogue can be loaded without the configuration.
+  if (isDirectory(path)) {
+    printErrorLine("txcollusion: the configuration path is a folder, not a file: " + path);
+    return -1;
+  }
+  if (!pathExists(path)) {
+    printErrorLine("txcollusion: the configuration file does not exist: " + path);
+    return -1;
+  }
   // A study the system ends has saved its log and named its lost outputs already.
   try {
     TStudy study;
     return study.run(path, &log) ? 0 : 1;
   } catch (const CmtException& exception) {
     printLine("An exception occurred. Exception: " + escapeControls(exception.getMessage()));
+    printErrorLine(readingFailure(exception.getMessage()));
     return -1;
   } catch (const std::bad_alloc&) {
     // Documents of hundreds of megabytes can exhaust a 32-bit process: say so instead of aborting.

@@ -82,7 +82,7 @@ TEST(Program, OptionsAmongSeveralArgumentsAreAPath) {
     const Outcome outcome = run(c.arguments);
     EXPECT_EQ(outcome.status, -1);
     EXPECT_NE(outcome.out.find(std::string("\nConfig file: ") + c.path + "\n"), std::string::npos);
-    EXPECT_NE(outcome.out.find(std::string("file_not_exists: ") + c.path), std::string::npos);
+    EXPECT_NE(outcome.err.find(std::string("configuration file does not exist: ") + c.path), std::string::npos);
   }
 }
 
@@ -170,16 +170,17 @@ TEST(Program, ControlCharactersOfOutsideTextReachTheConsoleEscaped) {
   const Outcome missing = run({"no\x1b[2Jsuch.cfg"});
   EXPECT_EQ(missing.status, -1);
   EXPECT_NE(missing.out.find("\nConfig file: no\\x1b[2Jsuch.cfg\n"), std::string::npos) << missing.out;
-  EXPECT_NE(missing.out.find("file_not_exists: no\\x1b[2Jsuch.cfg\n"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.err.find("does not exist: no\\x1b[2Jsuch.cfg\n"), std::string::npos) << missing.err;
   EXPECT_EQ(missing.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(missing.err.find('\x1b'), std::string::npos);
 
-  // A log folder that does not exist, named with a window title sequence: its "could not write" line.
+  // A log folder that does not exist, named with a window title sequence, named before any work.
   TSmallStudy study;
   { std::ofstream(study.path, std::ios::app) << "saveLogIn=" << study.dir.file("gone\x1b]0;owned\x07") << "\n"; }
   const Outcome lost = run({study.path});
   EXPECT_EQ(lost.status, 1);
-  EXPECT_NE(lost.err.find("could not write "), std::string::npos) << lost.err;
-  EXPECT_NE(lost.err.find("gone\\x1b]0;owned\\x07/log.log\n"), std::string::npos) << lost.err;
+  EXPECT_NE(lost.err.find("saveLogIn names does not exist"), std::string::npos) << lost.err;
+  EXPECT_NE(lost.err.find("gone\\x1b]0;owned\\x07\n"), std::string::npos) << lost.err;
   EXPECT_EQ(lost.err.find('\x1b'), std::string::npos);
   EXPECT_EQ(lost.err.find('\x07'), std::string::npos);
 }

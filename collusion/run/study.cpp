@@ -47,11 +47,19 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
       environment = nullptr;
       return false;
     }
+    if (!outputFoldersExist()) {
+      environment = nullptr;
+      return false;
+    }
+    for (const TConfig::TUnknownKey& unknown : environment->config.unknownKeys) {
+      printErrorLine("txcollusion: the configuration key " + unknown.key + " is not known and is ignored (nearest known key: " +
+                     unknown.nearest + ")");
+    }
     logInfo("log_start_collusion");
     logSettingNotes();
     try {
       createStages();
-      result = files->addFiles(store) > 0 && files->loadFiles() > 0 && runPhases();
+      result = listsDocuments(store) && files->loadFiles() > 0 && runPhases();
     } catch (const std::bad_alloc&) {
       endAfterSystemFailure();
       throw;
@@ -66,6 +74,26 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
   }
   environment = nullptr;
   return result;
+}
+
+bool TStudy::outputFoldersExist() const {
+  bool exist = true;
+  for (const TOutputFolderKey& output : outputFolders(environment->config)) {
+    if (isDirectory(output.folder)) continue;
+    printErrorLine("txcollusion: the folder that " + output.key + " names does not exist or is not a folder: " +
+                   output.folder);
+    exist = false;
+  }
+  if (!exist) printErrorLine("txcollusion: nothing was done; create the folder or correct the configuration");
+  return exist;
+}
+
+bool TStudy::listsDocuments(TKeyValueFile& store) {
+  if (files->addFiles(store) > 0) return true;
+  // Otherwise the log would hold nothing between its first and last line.
+  printErrorLine("txcollusion: the configuration lists no document (file1, file2, ... or folder1, ...)");
+  logError("error_no_documents");
+  return false;
 }
 
 bool TStudy::nameLostOutputs() const {

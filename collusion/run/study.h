@@ -28,6 +28,10 @@ class TStudy {
 
  private:
   void createStages();
+  // Names on the error stream each output folder that does not exist; true when all do.
+  bool outputFoldersExist() const;
+  // Adds the configuration's documents; says so when it lists none.
+  bool listsDocuments(TKeyValueFile& store);
   bool runPhases();
   bool buildVocabularies();
   // Writes every document's vocabulary file; true when at least one was written.
