@@ -159,13 +159,18 @@ bool TStudy::saveVocabularies() { return files->saveVocabularies() > 0; }
 
 bool TStudy::compareAndSave() {
   const TConfig& config = environment->config;
-  const TLeftOut leftOut = findLeftOut(*files, templates, config.maxDocumentShare);
-  if (!templates.empty()) logInfo("log_chunks_left_out_template", intToText(static_cast<int32_t>(leftOut.fromTemplates)));
-  if (config.maxDocumentShare > 0) logInfo("log_chunks_left_out_common", intToText(static_cast<int32_t>(leftOut.tooCommon)));
-  templates.clear();
-  leaveOut(*files, leftOut, config.threads);
+  // Without templates or a share nothing is left out, and a large study pays nothing for it.
+  TLeftOut leftOut;
+  if (!templates.empty() || config.maxDocumentShare > 0) {
+    leftOut = findLeftOut(*files, templates, config.maxDocumentShare);
+    if (!templates.empty()) logInfo("log_chunks_left_out_template", intToText(static_cast<int32_t>(leftOut.fromTemplates)));
+    if (config.maxDocumentShare > 0) logInfo("log_chunks_left_out_common", intToText(static_cast<int32_t>(leftOut.tooCommon)));
+    templates.clear();
+    leaveOut(*files, leftOut, config.threads);
+    std::vector<char>().swap(leftOut.byNumber);
+  }
   TComparison comparison = compare->compareAll(*files);
-  comparison.leftOutChunks = leftOut.chunks;
+  comparison.leftOutChunks = std::move(leftOut.chunks);
   // With a minimum similarity, a study whose pairs all fall below it is still a study.
   const bool filtered = config.minSimilarity > 0;
   if (comparison.pairs.empty() && !(filtered && comparison.compared > 0)) return false;
