@@ -185,15 +185,29 @@ TConfig::TConfig(TKeyValueFile& store) {
     htmlMinPassageWords = rangedInt(*this, store, "htmlMinPassageWords", 1, 1000000, 4);
   }
 
+  // A few are named: a file of another kind read as a configuration would otherwise bury the run's
+  // lines under one per line of it.
+  constexpr size_t kNamedUnknownKeys = 10;
+  int32_t moreUnknown = 0;
   for (const std::string& key : store.keysStartingWith("")) {
     if (isKnownKey(key)) continue;
+    if (unknownKeys.size() == kNamedUnknownKeys) {
+      ++moreUnknown;
+      continue;
+    }
     unknownKeys.push_back(TUnknownKey{key, nearestKnownKey(key)});
     notes.push_back(TConfigNote{"warning_setting_unknown", key + " (nearest known key: " + unknownKeys.back().nearest + ")"});
   }
+  if (moreUnknown > 0) {
+    unknownKeys.push_back(TUnknownKey{"and " + intToText(moreUnknown) + " more", ""});
+    notes.push_back(TConfigNote{"warning_setting_unknown", "and " + intToText(moreUnknown) + " more"});
+  }
 }
 
-std::string nearestKnownKey(const std::string& key) {
-  // A numbered key is compared with the first of its list, which is what a slip usually meant.
+std::string nearestKnownKey(const std::string& whole) {
+  // A numbered key is compared with the first of its list, which is what a slip usually meant. The
+  // longest known key is far shorter than the cut.
+  const std::string key = whole.substr(0, 64);
   std::string nearest;
   size_t best = SIZE_MAX;
   const auto consider = [&](const std::string& known) {

@@ -107,6 +107,12 @@ TEST(Config, AnUnusableValueIsNotedWithTheValueUsedInstead) {
       {"minSimilarity", "1.5", "minSimilarity=1.5 (0 used)"},
       {"htmlMinSimilarity", "half", "htmlMinSimilarity=half (0.05 used)"},
       {"htmlMinSimilarity", "0", ""},
+      {"maxDocumentShare", "0.25", ""},
+      {"maxDocumentShare", "1", ""},
+      {"maxDocumentShare", "0", "maxDocumentShare=0 (off used)"},
+      {"maxDocumentShare", "a quarter", "maxDocumentShare=a quarter (off used)"},
+      {"groupMinSimilarity", "2", "groupMinSimilarity=2 (htmlMinSimilarity used)"},
+      {"htmlMinPassageWords", "0", "htmlMinPassageWords=0 (4 used)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -147,5 +153,92 @@ TEST(Config, FirstMissingOutputFolderKey) {
     store.setValue("dirReports", c.reports);
     SCOPED_TRACE(c.want);
     EXPECT_EQ(firstMissingOutputKey(TConfig(store)), c.want);
+  }
+}
+
+TEST(Config, ClassKeysTurnOnTheClassLayoutWithTheirDefaults) {
+  struct Case { const char* key; const char* value; bool layout; int32_t share; int32_t group; int passage; };
+  const Case cases[] = {
+      {"file1", "d/a.txt", false, -1, 500, 1},
+      {"htmlMinSimilarity", "0.2", false, -1, 2000, 1},  // groups follow the page minimum
+      {"folder1", "submissions", true, -1, 500, 4},
+      {"templateFile1", "d/template.txt", true, -1, 500, 4},
+      {"maxDocumentShare", "0.25", true, 2500, 500, 4},
+      {"maxDocumentShare", "1", true, -1, 500, 4},  // every chunk is in at most all documents
+      {"groupMinSimilarity", "0.3", true, -1, 3000, 4},
+      {"groupsFile", "groups.csv", true, -1, 500, 4},
+      {"htmlMinPassageWords", "6", true, -1, 500, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    TKeyValueFile store;
+    store.setValue(c.key, c.value);
+    const TConfig config(store);
+    EXPECT_EQ(config.classLayout, c.layout);
+    EXPECT_EQ(config.maxDocumentShare, c.share);
+    EXPECT_EQ(config.groupMinSimilarity, c.group);
+    EXPECT_EQ(config.htmlMinPassageWords, c.passage);
+  }
+}
+
+TEST(Config, UnknownKeysAreNamedWithTheNearestKnownKey) {
+  struct Case { const char* key; const char* nearest; };
+  const Case cases[] = {
+      {"removePunctuation", "removePontuation"},
+      {"lowercase", "lowerCase"},
+      {"LOWERCASE", "lowerCase"},
+      {"file01", "file1"},          // read as no entry: the list is numbered without zeros
+      {"fiel3", "file1"},
+      {"folders1", "folder1"},
+      {"templatefile1", "templateFile1"},
+      {"minSimilarty", "minSimilarity"},
+      {"gramSize", "gramsSize"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TKeyValueFile store;
+    store.setValue(c.key, "1");
+    store.setValue("file12", "d/a.txt");
+    store.setValue("folder3", "f");
+    store.setValue("templateFile2", "t/t.txt");
+    const TConfig config(store);
+    ASSERT_EQ(config.unknownKeys.size(), 1u);
+    EXPECT_EQ(config.unknownKeys[0].key, c.key);
+    EXPECT_EQ(config.unknownKeys[0].nearest, c.nearest);
+    ASSERT_EQ(config.notes.size(), 1u);
+    EXPECT_EQ(config.notes[0].key, "warning_setting_unknown");
+    EXPECT_EQ(config.notes[0].parameter, std::string(c.key) + " (nearest known key: " + c.nearest + ")");
+  }
+  // A file of another kind read as a configuration: ten named, the rest counted.
+  TKeyValueFile other;
+  for (int i = 0; i < 25; ++i) other.setValue("line" + std::to_string(100 + i), "x");
+  other.setValue(std::string(100000, 'k'), "x");
+  const TConfig config(other);
+  ASSERT_EQ(config.unknownKeys.size(), 11u);
+  EXPECT_EQ(config.unknownKeys.back().key, "and 16 more");
+  EXPECT_EQ(config.notes.back().parameter, "and 16 more");
+}
+
+TEST(Config, OutputFoldersAreTheOnesTheModeWritesInto) {
+  struct Case { const char* mode; const char* summary; const char* groups; std::vector<std::string> want; };
+  const Case cases[] = {
+      {"3", "", "", {"saveLogIn=l", "dirVocabularies=v", "dirReports=r", "htmlReport=h"}},
+      {"1", "out/s.csv", "", {"saveLogIn=l", "dirVocabularies=v"}},
+      {"3", "s.csv", "/g.csv", {"saveLogIn=l", "dirVocabularies=v", "dirReports=r", "htmlReport=h", "groupsFile=/"}},
+      {"2", "out/sub/s.csv", "o/g.csv",
+       {"saveLogIn=l", "dirVocabularies=v", "dirReports=r", "htmlReport=h", "summaryFile=out/sub", "groupsFile=o"}},
+  };
+  for (const Case& c : cases) {
+    TKeyValueFile store;
+    store.setValue("collusionMode", c.mode);
+    store.setValue("saveLogIn", "l");
+    store.setValue("dirVocabularies", "v");
+    store.setValue("dirReports", "r");
+    store.setValue("htmlReport", "h");
+    store.setValue("summaryFile", c.summary);
+    store.setValue("groupsFile", c.groups);
+    std::vector<std::string> got;
+    for (const TOutputFolderKey& folder : outputFolders(TConfig(store))) got.push_back(folder.key + "=" + folder.folder);
+    EXPECT_EQ(got, c.want) << c.mode << " " << c.summary;
   }
 }

@@ -52,8 +52,12 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
       return false;
     }
     for (const TConfig::TUnknownKey& unknown : environment->config.unknownKeys) {
-      printErrorLine("txcollusion: the configuration key " + unknown.key + " is not known and is ignored (nearest known key: " +
-                     unknown.nearest + ")");
+      if (unknown.nearest.empty()) {
+        printErrorLine("txcollusion: " + unknown.key + " configuration keys are not known and are ignored");
+        continue;
+      }
+      printErrorLine("txcollusion: the configuration key " + unknown.key +
+                     " is not known and is ignored (nearest known key: " + unknown.nearest + ")");
     }
     logInfo("log_start_collusion");
     logSettingNotes();
