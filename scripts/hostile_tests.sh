@@ -129,7 +129,7 @@ mkfifo "$d/messages.txt"
 run "$d"; expect "FIFO as catalogue: an error" 255 "file_not_regular: messages.txt"
 
 d="$(new_study directory_config)"
-run "$d" docs; expect "a folder as configuration: an error" 255 "file_not_regular: docs"
+run "$d" docs; expect "a folder as configuration: an error" 255 "the configuration path is a folder, not a file: docs"
 
 if can_drop_to_nobody; then
   d="$(new_study unreadable_document)"
@@ -201,12 +201,12 @@ run "$d" cr.cfg; expect "CR-only configuration" 0 "Vocabulary and report files s
 
 d="$(new_study long_path)"
 long="$(printf 'x%.0s' $(seq 1 5000))"
-run "$d" "$long"; expect "configuration path over 4,096 bytes: an error" 255 "An exception occurred"
+run "$d" "$long"; expect "configuration path over 4,096 bytes: an error" 255 "the configuration file was not found"
 d="$(new_study long_output "dirVocabularies=$d/$long")"
-run "$d"; expect "output folder path over 4,096 bytes: named, status 1" 1 "could not write"
+run "$d"; expect "output folder path over 4,096 bytes: named before any work, status 1" 1 "dirVocabularies names does not exist"
 
 d="$(new_study output_is_file "dirReports=docs/a.txt")"
-run "$d"; expect "output folder that is a file: every lost report named, status 1" 1 "could not write"
+run "$d"; expect "output folder that is a file: named before any work, status 1" 1 "dirReports names does not exist or is not a folder"
 
 d="$(new_study output_name_taken)"
 mkdir "$d/out/a.txt.b.txt"

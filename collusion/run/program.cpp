@@ -106,7 +106,7 @@ int runCollusion(const std::vector<std::string>& arguments) {
     return -1;
   }
   if (!pathExists(path)) {
-    printErrorLine("txcollusion: the configuration file does not exist: " + path);
+    printErrorLine("txcollusion: the configuration file was not found: " + path);
     return -1;
   }
   // A study the system ends has saved its log and named its lost outputs already.

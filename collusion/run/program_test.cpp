@@ -82,7 +82,7 @@ TEST(Program, OptionsAmongSeveralArgumentsAreAPath) {
     const Outcome outcome = run(c.arguments);
     EXPECT_EQ(outcome.status, -1);
     EXPECT_NE(outcome.out.find(std::string("\nConfig file: ") + c.path + "\n"), std::string::npos);
-    EXPECT_NE(outcome.err.find(std::string("configuration file does not exist: ") + c.path), std::string::npos);
+    EXPECT_NE(outcome.err.find(std::string("configuration file was not found: ") + c.path), std::string::npos);
   }
 }
 
@@ -170,7 +170,7 @@ TEST(Program, ControlCharactersOfOutsideTextReachTheConsoleEscaped) {
   const Outcome missing = run({"no\x1b[2Jsuch.cfg"});
   EXPECT_EQ(missing.status, -1);
   EXPECT_NE(missing.out.find("\nConfig file: no\\x1b[2Jsuch.cfg\n"), std::string::npos) << missing.out;
-  EXPECT_NE(missing.err.find("does not exist: no\\x1b[2Jsuch.cfg\n"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("was not found: no\\x1b[2Jsuch.cfg\n"), std::string::npos) << missing.err;
   EXPECT_EQ(missing.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(missing.err.find('\x1b'), std::string::npos);
 
