@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/folders.h"
 #include "base/memory.h"
 #include "base/text.h"
 #include "base/textfile.h"
@@ -15,9 +16,9 @@ void TFiles::configure(const TConfig& config) {
 
 namespace {
 
-// The number of a "fileN" key as addFiles looks it up, or 0 for any other key.
-int32_t fileNumber(const std::string& key) {
-  const std::string digits = key.substr(4);
+// The number of a key of the list prefix1, prefix2, ... as addFiles looks it up, or 0 for any other key.
+int32_t entryNumber(const std::string& key, const std::string& prefix) {
+  const std::string digits = key.substr(prefix.size());
   if (digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
   int32_t number = 0;
   for (const char c : digits) {
@@ -28,12 +29,12 @@ int32_t fileNumber(const std::string& key) {
 }
 
 // Entries numbered after the missing one are never read: say which, so that a gap is not silent.
-void warnAboutEntriesAfterGap(const TKeyValueFile& store, int32_t missing) {
+void warnAboutEntriesAfterGap(const TKeyValueFile& store, const std::string& prefix, int32_t missing) {
   std::string ignored;
   int listed = 0;
   int more = 0;
-  for (const std::string& key : store.keysStartingWith("file")) {
-    if (fileNumber(key) <= missing) continue;
+  for (const std::string& key : store.keysStartingWith(prefix)) {
+    if (entryNumber(key, prefix) <= missing) continue;
     if (listed == 5) {
       ++more;
       continue;
@@ -42,7 +43,39 @@ void warnAboutEntriesAfterGap(const TKeyValueFile& store, int32_t missing) {
   }
   if (listed == 0) return;
   if (more > 0) ignored += " and " + intToText(more) + " more";
-  logWarning("warning_files_after_gap", "file" + intToText(missing) + "; ignored: " + ignored);
+  logWarning("warning_files_after_gap", prefix + intToText(missing) + "; ignored: " + ignored);
+}
+
+// Calls add with the values of prefix1, prefix2, ... up to the first missing number.
+template <typename Add>
+void forEachEntry(TKeyValueFile& store, const std::string& prefix, Add add) {
+  for (int32_t n = 1;; ++n) {
+    const std::string value = store.lookup(prefix + intToText(n));
+    if (value.empty()) {
+      warnAboutEntriesAfterGap(store, prefix, n);
+      return;
+    }
+    add(value);
+  }
+}
+
+bool isWordCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// A submission folder's name without what the submission system appends to the student's name,
+// "_<digits>_assignsubmission_<word>_"; the whole name when it has no such end or is nothing else.
+std::string studentName(const std::string& folder) {
+  static const std::string marker = "_assignsubmission_";
+  if (folder.empty() || folder.back() != '_') return folder;
+  size_t at = folder.size() - 1;
+  while (at > 0 && isWordCharacter(folder[at - 1])) --at;
+  if (at == folder.size() - 1 || at < marker.size() || folder.compare(at - marker.size(), marker.size(), marker) != 0) {
+    return folder;
+  }
+  at -= marker.size();
+  const size_t digitsEnd = at;
+  while (at > 0 && folder[at - 1] >= '0' && folder[at - 1] <= '9') --at;
+  if (at == digitsEnd || at < 2 || folder[at - 1] != '_') return folder;
+  return folder.substr(0, at - 1);
 }
 
 }  // namespace
@@ -74,27 +107,56 @@ int TFiles::addFile(const std::string& fileName, const std::string& directory) {
   return 0;
 }
 
+bool TFiles::addEntry(const std::string& value) {
+  const size_t split = value.find_last_of("/\\");
+  if (split == std::string::npos || addFile(value.substr(split + 1), value.substr(0, split)) != 0) {
+    logWarning("warning_file_not_added", value);
+    return false;
+  }
+  documents.back()->setGivenPath(value);
+  return true;
+}
+
+int TFiles::addFolder(const std::string& folder) {
+  const TFolderListing listing = regularFilesBelow(folder);
+  if (listing.status != TFolderStatus::listed) {
+    logWarning("warning_folder_not_found", folder);
+    return 0;
+  }
+  for (const std::string& unlisted : listing.unlisted) logWarning("warning_folder_not_readable", unlisted);
+  // A submission system gives each student a folder named after them with the student's file in it.
+  // In byte order the paths of one subfolder lie together, so a second file there follows the first.
+  bool bySubfolder = true;
+  std::string previous;
+  for (const TFoundFile& file : listing.files) {
+    const size_t slash = file.relativePath.find('/');
+    const std::string subfolder = slash == std::string::npos ? std::string() : file.relativePath.substr(0, slash);
+    if (subfolder.empty() || file.relativePath.find('/', slash + 1) != std::string::npos || subfolder == previous) {
+      bySubfolder = false;
+      break;
+    }
+    previous = subfolder;
+  }
+  int added = 0;
+  for (const TFoundFile& file : listing.files) {
+    if (addFile(file.name, file.directory) != 0) continue;
+    TDocument& document = *documents.back();
+    document.setGivenPath(file.relativePath);
+    if (bySubfolder) document.setDisplayName(studentName(file.relativePath.substr(0, file.relativePath.find('/'))));
+    ++added;
+  }
+  return added;
+}
+
 int TFiles::addFiles(TKeyValueFile& store) {
   if (store.count() == 0) return -1;
   int added = 0;
-  for (int32_t n = 1;; ++n) {
-    const std::string value = store.lookup("file" + intToText(n));
-    if (value.empty()) {
-      warnAboutEntriesAfterGap(store, n);
-      return added;
-    }
-    const size_t split = value.find_last_of("/\\");
-    if (split == std::string::npos) {
-      logWarning("warning_file_not_added", value);
-      continue;
-    }
-    if (addFile(value.substr(split + 1), value.substr(0, split)) == 0) {
-      documents.back()->setGivenPath(value);
-      ++added;
-    } else {
-      logWarning("warning_file_not_added", value);
-    }
-  }
+  forEachEntry(store, "file", [&](const std::string& value) { added += addEntry(value) ? 1 : 0; });
+  forEachEntry(store, "folder", [&](const std::string& value) { added += addFolder(value); });
+  forEachEntry(store, "templateFile", [&](const std::string& value) {
+    if (addEntry(value)) documents.back()->setTemplate(true);
+  });
+  return added;
 }
 
 int TFiles::loadFiles() {
@@ -112,14 +174,18 @@ int TFiles::loadFiles() {
     documents[kept++] = std::move(document);
   }
   documents.resize(kept);
-  if (size() == 0) {
+  const auto isDocument = [](const std::unique_ptr<TDocument>& document) { return !document->isTemplate(); };
+  const int loaded = static_cast<int>(std::count_if(documents.begin(), documents.end(), isDocument));
+  if (loaded == 0) {
     logWarning("error_files_not_loaded");
     return 0;
   }
   logInfo("log_files_loaded", "", true);
   // The study ends without a pair and would otherwise not say why.
-  if (size() == 1 && collusionMode != 1) logWarning("warning_no_pair", documents.front()->fullPath());
-  return size();
+  if (loaded == 1 && collusionMode != 1) {
+    logWarning("warning_no_pair", (*std::find_if(documents.begin(), documents.end(), isDocument))->fullPath());
+  }
+  return loaded;
 }
 
 bool TFiles::allFilesExist() const {

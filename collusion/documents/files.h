@@ -20,15 +20,22 @@ class TFiles {
   bool remove(int index);
   // 0 after appending; -1 and nothing added when either text is empty.
   int addFile(const std::string& fileName, const std::string& directory);
-  // One document per file1, file2, ... up to the first missing key; -1 for an empty store. An entry
-  // without a folder is skipped with "warning_file_not_added"; entries numbered after the first
-  // missing key are named in "warning_files_after_gap".
+  // One document per file1, file2, ... up to the first missing key, then one per regular file below
+  // folder1, folder2, ..., then the templates templateFile1, templateFile2, ...; the number of
+  // documents added, templates not counted; -1 for an empty store. An entry without a folder is
+  // skipped with "warning_file_not_added", a folder that is missing or no folder with
+  // "warning_folder_not_found", one that cannot be listed with "warning_folder_not_readable";
+  // entries numbered after the first missing key of each list are named in "warning_files_after_gap".
+  // A folder's documents are named by their paths below it ("/" between names) in that order; where
+  // each is alone in a subfolder of its own, the subfolder names the student (displayName), without
+  // a submission system's "_<digits>_assignsubmission_<word>_".
   int addFiles(TKeyValueFile& store);
   // Moves the templates (documents that only say which chunks to leave out) out of the set, in
   // their order; the documents keep theirs.
   std::vector<std::unique_ptr<TDocument>> takeTemplates();
-  // Loads every document, removing those that cannot be read or are empty; the number left.
-  // One document left in a comparing mode is "warning_no_pair".
+  // Loads every document and template, removing those that cannot be read or are empty; the number
+  // of documents left, templates not counted. One document left in a comparing mode is
+  // "warning_no_pair", none "error_files_not_loaded".
   int loadFiles();
   bool allFilesExist() const;
   // The set cut into about parts runs of consecutive documents with about equal text, each of at
@@ -39,6 +46,11 @@ class TFiles {
   int saveVocabularies();
 
  private:
+  // A fileN or templateFileN entry split at its last separator; false, with a warning, when not added.
+  bool addEntry(const std::string& value);
+  // The documents below folder; how many.
+  int addFolder(const std::string& folder);
+
   std::vector<std::unique_ptr<TDocument>> documents;
   std::string dirVocabularies;
   int collusionMode = 3;

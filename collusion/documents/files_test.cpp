@@ -196,3 +196,151 @@ TEST(Files, TextRunsCoverEveryDocumentOnceInOrder) {
     EXPECT_EQ(files.textRuns(c.parts), c.want);
   }
 }
+
+namespace {
+
+// Each document as "givenPath | displayName", and whether it reads the file at the path below folder.
+std::vector<std::string> namesBelow(const TFiles& files, const std::string& folder) {
+  std::vector<std::string> names;
+  for (int i = 0; i < files.size(); ++i) {
+    const TDocument& document = *files.document(i);
+    std::string below = document.givenPath();
+    for (char& c : below) {
+      if (c == '/') c = kPathSeparator;
+    }
+    const bool reachable = document.fullPath() == joinPath(folder, below);
+    names.push_back(document.givenPath() + " | " + document.displayName() + (reachable ? "" : " (elsewhere)"));
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(Files, AFolderGivesItsFilesNamedByTheirPathsAndEachSubfolderOfOneFileItsStudent) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    Entries want;
+  };
+  const Case cases[] = {
+      {"a submission system's suffixes left off",
+       {"Emma Dubois_234750_assignsubmission_file_/essay.txt", "Zoe_99_assignsubmission_onlinetext_/text.html",
+        "Al Ng/essay.txt", "_7_assignsubmission_file_/a.txt", "Bo_x_assignsubmission_file_/a.txt",
+        "Cy_12_assignsubmission_file/a.txt", "Di_12_assignsubmission__/a.txt", "Ed_12_assignsubmission_file_x_/a.txt"},
+       {"Al Ng/essay.txt | Al Ng", "Bo_x_assignsubmission_file_/a.txt | Bo_x_assignsubmission_file_",
+        "Cy_12_assignsubmission_file/a.txt | Cy_12_assignsubmission_file",
+        "Di_12_assignsubmission__/a.txt | Di_12_assignsubmission__",
+        "Ed_12_assignsubmission_file_x_/a.txt | Ed_12_assignsubmission_file_x_",
+        "Emma Dubois_234750_assignsubmission_file_/essay.txt | Emma Dubois",
+        "Zoe_99_assignsubmission_onlinetext_/text.html | Zoe",
+        "_7_assignsubmission_file_/a.txt | _7_assignsubmission_file_"}},
+      {"byte order of the paths, at any depth",
+       {"b/z.txt", "a/b/c.txt", "a/b.txt", "a.txt", "Z.txt", "a-b/x.txt"},
+       {"Z.txt | Z.txt", "a-b/x.txt | a-b/x.txt", "a.txt | a.txt", "a/b.txt | a/b.txt", "a/b/c.txt | a/b/c.txt",
+        "b/z.txt | b/z.txt"}},
+      {"two files in one subfolder: no student names",
+       {"ann_1_assignsubmission_file_/a.txt", "ann_1_assignsubmission_file_/b.txt", "bob/c.txt"},
+       {"ann_1_assignsubmission_file_/a.txt | ann_1_assignsubmission_file_/a.txt",
+        "ann_1_assignsubmission_file_/b.txt | ann_1_assignsubmission_file_/b.txt", "bob/c.txt | bob/c.txt"}},
+      {"a file beside the subfolders: no student names",
+       {"ann/a.txt", "readme.txt"},
+       {"ann/a.txt | ann/a.txt", "readme.txt | readme.txt"}},
+      {"a file deeper down: no student names",
+       {"ann/a.txt", "bob/draft/b.txt"},
+       {"ann/a.txt | ann/a.txt", "bob/draft/b.txt | bob/draft/b.txt"}},
+      {"one subfolder of one file names its student", {"ann_5_assignsubmission_file_/a.txt"},
+       {"ann_5_assignsubmission_file_/a.txt | ann"}},
+      {"an empty folder", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunContext context({{"isToshowWarning", "1"}});
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("in"));
+    for (const std::string& file : c.files) dir.write("in/" + file, "text");
+    TKeyValueFile store;
+    store.setValue("folder1", dir.file("in"));
+    TFiles files;
+    EXPECT_EQ(files.addFiles(store), static_cast<int>(c.want.size()));
+    EXPECT_EQ(namesBelow(files, dir.file("in")), c.want);
+    EXPECT_EQ(context.entries(), Entries{});
+  }
+}
+
+TEST(Files, FileEntriesComeFirstThenEachFolderAndAFolderThatIsNoneIsNamed) {
+  RunContext context({{"isToshowWarning", "1"}});
+  TempDir dir;
+  dir.write("one/ann/a.txt", "a");
+  dir.write("one/bob/b.txt", "b");
+  dir.write("two/c.txt", "c");
+  dir.write("loose.txt", "d");
+  TKeyValueFile store;
+  store.setValue("folder1", dir.file("one") + "/");  // the separator that ends it is dropped
+  store.setValue("folder2", dir.file("missing"));
+  store.setValue("folder3", dir.file("loose.txt"));
+  store.setValue("folder4", dir.file("two"));
+  store.setValue("folder6", dir.file("two"));
+  store.setValue("file1", dir.file("loose.txt"));
+  TFiles files;
+  EXPECT_EQ(files.addFiles(store), 4);
+  EXPECT_EQ(paths(files), (std::vector<std::string>{dir.file("loose.txt"), joinPath(joinPath(dir.file("one"), "ann"), "a.txt"),
+                                                    joinPath(joinPath(dir.file("one"), "bob"), "b.txt"),
+                                                    joinPath(dir.file("two"), "c.txt")}));
+  EXPECT_EQ(files.document(0)->givenPath(), dir.file("loose.txt"));
+  EXPECT_EQ(files.document(1)->displayName(), "ann");
+  EXPECT_EQ(files.document(3)->displayName(), "c.txt");
+  EXPECT_EQ(context.entries(), (Entries{"3 warning_folder_not_found " + dir.file("missing"),
+                                        "3 warning_folder_not_found " + dir.file("loose.txt"),
+                                        "3 warning_files_after_gap folder5; ignored: folder6"}));
+}
+
+TEST(Files, TemplatesComeLastAndNeverCountAsDocuments) {
+  TempDir dir;
+  dir.write("a.txt", "one two");
+  dir.write("b.txt", "three four");
+  dir.write("given.txt", "one");
+  const Entries notLoaded = {"3 warning_file_not_found " + dir.file("gone.txt"),
+                             "1 log_file_removed_from_process " + dir.file("gone.txt")};
+  struct Case {
+    const char* name;
+    std::vector<std::string> documents;
+    int added;
+    int loaded;
+    Entries lastEntries;
+  };
+  const Case cases[] = {
+      {"two documents", {"a.txt", "b.txt"}, 2, 2, {"1 log_files_loaded "}},
+      {"one document has no pair, whatever the templates", {"a.txt"}, 1, 1,
+       {"1 log_files_loaded ", "3 warning_no_pair " + dir.file("a.txt")}},
+      {"templates alone are no documents", {"gone.txt"}, 1, 0, {"3 error_files_not_loaded "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunContext context({{"isToshowWarning", "1"}, {"isToshowLog", "1"}, {"collusionMode", "3"}});
+    TKeyValueFile store;
+    for (size_t i = 0; i < c.documents.size(); ++i) store.setValue("file" + std::to_string(i + 1), dir.file(c.documents[i]));
+    store.setValue("templateFile1", dir.file("given.txt"));
+    store.setValue("templateFile2", "no-folder.txt");
+    store.setValue("templateFile3", dir.file("gone.txt"));
+    store.setValue("templateFile5", dir.file("given.txt"));
+    TFiles files;
+    files.configure(context.environment->config);
+    EXPECT_EQ(files.addFiles(store), c.added);
+    ASSERT_EQ(files.size(), c.added + 2);
+    for (int i = 0; i < files.size(); ++i) EXPECT_EQ(files.document(i)->isTemplate(), i >= c.added) << i;
+    EXPECT_EQ(files.document(c.added)->givenPath(), dir.file("given.txt"));
+    EXPECT_EQ(files.loadFiles(), c.loaded);
+    Entries want = {"3 warning_file_not_added no-folder.txt",
+                    "3 warning_files_after_gap templateFile4; ignored: templateFile5"};
+    for (const Entries& more : {c.documents[0] == "gone.txt" ? notLoaded : Entries{}, notLoaded, c.lastEntries}) {
+      want.insert(want.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(context.entries(), want);
+    if (c.loaded == 0) continue;
+    // The unreadable template is gone; the readable one waits for the study to take it.
+    const std::vector<std::unique_ptr<TDocument>> templates = files.takeTemplates();
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(templates[0]->fullPath(), dir.file("given.txt"));
+    EXPECT_EQ(files.size(), c.loaded);
+  }
+}
