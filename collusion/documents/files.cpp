@@ -154,7 +154,12 @@ int TFiles::addFiles(TKeyValueFile& store) {
   forEachEntry(store, "file", [&](const std::string& value) { added += addEntry(value) ? 1 : 0; });
   forEachEntry(store, "folder", [&](const std::string& value) { added += addFolder(value); });
   forEachEntry(store, "templateFile", [&](const std::string& value) {
-    if (addEntry(value)) documents.back()->setTemplate(true);
+    // A new key need not keep the document entries' old rule: a bare name is in the current folder.
+    const bool bare = value.find_first_of("/\\") == std::string::npos;
+    if (bare ? addFile(value, ".") == 0 : addEntry(value)) {
+      documents.back()->setGivenPath(value);
+      documents.back()->setTemplate(true);
+    }
   });
   return added;
 }

@@ -320,19 +320,22 @@ TEST(Files, TemplatesComeLastAndNeverCountAsDocuments) {
     TKeyValueFile store;
     for (size_t i = 0; i < c.documents.size(); ++i) store.setValue("file" + std::to_string(i + 1), dir.file(c.documents[i]));
     store.setValue("templateFile1", dir.file("given.txt"));
-    store.setValue("templateFile2", "no-folder.txt");
+    store.setValue("templateFile2", "absent.txt");  // a bare name: in the current folder
     store.setValue("templateFile3", dir.file("gone.txt"));
     store.setValue("templateFile5", dir.file("given.txt"));
     TFiles files;
     files.configure(context.environment->config);
     EXPECT_EQ(files.addFiles(store), c.added);
-    ASSERT_EQ(files.size(), c.added + 2);
+    ASSERT_EQ(files.size(), c.added + 3);
     for (int i = 0; i < files.size(); ++i) EXPECT_EQ(files.document(i)->isTemplate(), i >= c.added) << i;
     EXPECT_EQ(files.document(c.added)->givenPath(), dir.file("given.txt"));
+    EXPECT_EQ(files.document(c.added + 1)->fullPath(), joinPath(".", "absent.txt"));
     EXPECT_EQ(files.loadFiles(), c.loaded);
-    Entries want = {"3 warning_file_not_added no-folder.txt",
-                    "3 warning_files_after_gap templateFile4; ignored: templateFile5"};
-    for (const Entries& more : {c.documents[0] == "gone.txt" ? notLoaded : Entries{}, notLoaded, c.lastEntries}) {
+    Entries want = {"3 warning_files_after_gap templateFile4; ignored: templateFile5"};
+    const std::string absent = joinPath(".", "absent.txt");
+    const Entries absentNotLoaded = {"3 warning_file_not_found " + absent, "1 log_file_removed_from_process " + absent};
+    for (const Entries& more :
+         {c.documents[0] == "gone.txt" ? notLoaded : Entries{}, absentNotLoaded, notLoaded, c.lastEntries}) {
       want.insert(want.end(), more.begin(), more.end());
     }
     EXPECT_EQ(context.entries(), want);
