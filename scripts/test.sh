@@ -81,6 +81,7 @@ section "Native build and tests ($build)" native_tests
 native_ok=$?
 if [ "$native_ok" -eq 0 ]; then
   section "Readable results in headless Chromium" bash "$root/tests/browser/run_browser_tests.sh" "$build"
+  section "A class: the planted collusion against the template" python3 "$root/tests/class/check_class.py" "$build"
   section "Hostile inputs, two runs at once and kills" bash "$root/scripts/hostile_tests.sh" \
     "$build/collusion/txcollusion"
 fi

@@ -23,8 +23,7 @@ TARGET = 5.0
 
 RUNS = [
     ("a", "as handed in", {}),
-    # "./": an entry without a folder is refused, as fileN ones are.
-    ("b", "header given as template", {"templateFile1": "./template.txt"}),
+    ("b", "header given as template", {"templateFile1": "template.txt"}),
     ("c", "chunks of over 25% of essays left out", {"maxDocumentShare": "0.25"}),
 ]
 
