@@ -27,6 +27,17 @@ void TDocument::setText(std::string value) {
   if (!value.empty()) textValue = std::move(value);
 }
 
+std::string TDocument::outputName() const {
+  if (displayNameText.empty()) return fileNameText;
+  const size_t dot = fileNameText.find_last_of('.');
+  std::string name = displayNameText + (dot == std::string::npos ? "." + fileNameText : fileNameText.substr(dot));
+  const std::string_view forbidden = "<>:\"/\\|?*";
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || forbidden.find(c) != std::string_view::npos) c = '_';
+  }
+  return name;
+}
+
 std::string TDocument::fullPath() const { return joinPath(directoryText, fileNameText); }
 
 bool TDocument::fileExists() const { return pathExists(fullPath()); }
@@ -69,7 +80,7 @@ bool TDocument::load(uint64_t largest) {
 bool TDocument::saveVocabulary(const std::string& directory) const {
   if (directory.empty()) return false;
   // A name without a dot keeps its whole name, so that its vocabulary is written all the same.
-  const std::string path = claimOutput(joinPath(directory, nameBeforeLastDot(fileNameText) + ".voc"));
+  const std::string path = claimOutput(joinPath(directory, nameBeforeLastDot(outputName()) + ".voc"));
   if (!dictionary) return vocabularyPtr->saveToFile(path) >= 0;
   std::vector<std::pair<std::string_view, int32_t>> records;
   records.reserve(ids.size());

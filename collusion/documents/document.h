@@ -40,6 +40,10 @@ class TDocument {
   // else givenPath().
   std::string displayName() const { return displayNameText.empty() ? givenPath() : displayNameText; }
   void setDisplayName(const std::string& value) { displayNameText = value; }
+  // The name its output files are named by: the student's with the file's extension when it has a
+  // readable name (every student hands in "essay.txt"), else the file name. Characters no
+  // Windows name may hold become "_".
+  std::string outputName() const;
   // Only says which chunks to leave out of the others' sets; never compared.
   bool isTemplate() const { return templateFlag; }
   void setTemplate(bool value) { templateFlag = value; }

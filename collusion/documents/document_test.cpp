@@ -107,3 +107,21 @@ TEST(Document, LoadNamesAFileTooLargeForTheMemoryLeftInsteadOfReadingIt) {
   EXPECT_TRUE(large.text().empty());
   EXPECT_EQ(context.entries(), (Entries{"3 warning_file_too_large " + large.fullPath()}));
 }
+
+TEST(Document, OutputNamesFollowTheStudentWhenThereIsOne) {
+  struct Case { const char* file; const char* display; const char* want; };
+  const Case cases[] = {
+      {"essay.txt", "", "essay.txt"},
+      {"essay.txt", "Emma Dubois", "Emma Dubois.txt"},
+      {"essay.final.docx", "J. Smith", "J. Smith.docx"},
+      {"README", "Liam Martin", "Liam Martin.README"},  // its stem stays the student's
+      {"essay.txt", "a<b>c:d\"e|f?g*h\\i", "a_b_c_d_e_f_g_h_i.txt"},
+      {"essay.txt", "tab\there", "tab_here.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    TDocument document(c.file, "in");
+    document.setDisplayName(c.display);
+    EXPECT_EQ(document.outputName(), c.want);
+  }
+}

@@ -52,8 +52,8 @@ struct TPairOutput {
 void describe(const TFiles& files, const TPairResult& pair, TPairOutput& out) {
   const TDocument& first = *files.document(pair.first);
   const TDocument& second = *files.document(pair.second);
-  out.report.setFile1Name(first.fileName());
-  out.report.setFile2Name(second.fileName());
+  out.report.setFile1Name(first.outputName());
+  out.report.setFile2Name(second.outputName());
   out.report.setChunksInDoc1(pair.chunks1);
   out.report.setChunksInDoc2(pair.chunks2);
   out.report.setCommonChunks(pair.common);
