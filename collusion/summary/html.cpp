@@ -1,6 +1,7 @@
 // HTML text from bytes of an unknown single-byte encoding or UTF-8.
 #include "summary/html.h"
 
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -62,7 +63,22 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 void appendHtmlText(std::string& out, std::string_view bytes, size_t from, size_t to, bool utf8) {
+  // Most bytes go out as they are: runs of them are appended whole.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
+    for (const unsigned char c : {'<', '>', '&', '"', '\''}) plain[c] = false;
+    plain['\n'] = plain['\t'] = true;
+    return plain;
+  }();
   for (size_t at = from; at < to; ++at) {
+    size_t run = at;
+    while (run < to && kPlain[static_cast<unsigned char>(bytes[run])]) ++run;
+    if (run > at) {
+      out.append(bytes.data() + at, run - at);
+      at = run;
+      if (at == to) break;
+    }
     const unsigned char c = static_cast<unsigned char>(bytes[at]);
     switch (c) {
       case '<': out += "&lt;"; continue;
@@ -70,7 +86,6 @@ void appendHtmlText(std::string& out, std::string_view bytes, size_t from, size_
       case '&': out += "&amp;"; continue;
       case '"': out += "&quot;"; continue;
       case '\'': out += "&#39;"; continue;
-      case '\n': case '\t': out += static_cast<char>(c); continue;
       case '\r':
         out += '\n';
         if (at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
@@ -81,8 +96,6 @@ void appendHtmlText(std::string& out, std::string_view bytes, size_t from, size_
       appendCodePoint(out, 0x2400 + c);  // the Control Pictures block: NUL shows as a small "NUL"
     } else if (c == 0x7F) {
       appendCodePoint(out, 0x2421);
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
     } else if (utf8) {
       // The text was checked whole, so the sequence is complete; callers cut only at ASCII bytes.
       const size_t length = utf8Length(bytes, at);

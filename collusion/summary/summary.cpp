@@ -1,23 +1,24 @@
 // Readable results: the ranked CSV summary, and the HTML index with one side-by-side page per pair.
 #include "summary/summary.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "base/fileio.h"
+#include "base/memory.h"
+#include "base/parallel.h"
 #include "base/paths.h"
 #include "base/textfile.h"
 #include "context/logging.h"
+#include "context/progress.h"
 #include "summary/csv.h"
 #include "summary/html.h"
 #include "summary/passages.h"
+#include "summary/shown.h"
 
 namespace {
-
-// A browser stays responsive with a few megabytes of marked text per side; beyond that the page
-// says what it left out.
-constexpr size_t kShownBytes = 2 * 1024 * 1024;
 
 TNormalise normaliserFor(const TPreProc& preProc) {
   return [&preProc](std::string_view original, std::vector<uint32_t>* origins) {
@@ -42,48 +43,6 @@ bool writeSummary(const std::string& asked, const TFiles& files, const std::vect
   if (writer.close()) return true;
   logWarning("warning_summary_not_written", path);
   return false;
-}
-
-// The start of a document as the page shows it: read by the run's reading rule (regular files
-// only, so that nothing can block), cut after white space, or else between characters, so that
-// no word or character is split; and the file's whole size.
-struct TShownDocument {
-  int index = -1;
-  bool readable = false;
-  bool whole = true;
-  bool utf8 = true;
-  std::string bytes;
-  uint64_t fileSize = 0;
-  TMatchText match;
-};
-
-// Where to cut the start of a longer text to at most limit bytes: after the last white space, else
-// before a last character that does not fit whole.
-size_t shownCut(std::string_view text, size_t limit) {
-  limit = std::min(limit, text.size());
-  size_t cut = limit;
-  while (cut > 0 && static_cast<unsigned char>(text[cut - 1]) > ' ') --cut;
-  if (cut > 0) return cut;
-  size_t lead = limit;
-  for (int back = 0; back < 4 && lead > 0; ++back) {
-    if ((static_cast<unsigned char>(text[--lead]) & 0xC0) != 0x80) break;
-  }
-  const unsigned char first = static_cast<unsigned char>(text[lead]);
-  const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-  return lead + length > limit && lead > 0 ? lead : limit;
-}
-
-void loadShown(const TDocument& document, const TNormalise& normalise, TShownDocument& shown) {
-  shown.readable = false;
-  if (readTextFilePrefix(document.fullPath(), kShownBytes + 1, shown.bytes, shown.fileSize) != TReadStatus::read) {
-    std::string().swap(shown.bytes);
-    return;
-  }
-  shown.whole = shown.fileSize <= kShownBytes;
-  if (!shown.whole) shown.bytes.resize(shownCut(shown.bytes, kShownBytes));
-  shown.readable = true;
-  shown.utf8 = isValidUtf8(shown.bytes);
-  prepareMatchText(shown.bytes, normalise, shown.match);
 }
 
 const char* const kPageStyle =
@@ -179,11 +138,11 @@ void writeSide(TTextWriter& writer, const char* side, const char* otherSide, con
   writer.write(out);
 }
 
-bool writePage(const std::string& path, const TPairResult& pair, const std::string& firstPath,
+bool writePage(const TOutputFolder& folder, const std::string& path, const TPairResult& pair, const std::string& firstPath,
                const std::string& secondPath, const TShownDocument& first, const TShownDocument& second,
                const TPassagePair& passages) {
   TTextWriter writer;
-  if (!writer.open(path)) return false;
+  if (!writer.open(folder, path.substr(std::min(folder.prefix().size(), path.size())))) return false;
   // Each name isolated, so that a right-to-left mark in one cannot turn the other around.
   const std::string names = "<bdi>" + htmlName(firstPath) + "</bdi> and <bdi>" + htmlName(secondPath) + "</bdi>";
   const std::string titleNames = kIsolate + htmlName(firstPath) + kEndIsolate + " and " + kIsolate +
@@ -308,44 +267,95 @@ std::string fileNameOf(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
+// Prepared documents kept for later pages: enough for a class of a few thousand essays, and never
+// more than a quarter of what the process can get.
+size_t shownBudget() {
+  constexpr size_t kMost = size_t{256} << 20;
+  const uint64_t available = availableMemory();
+  return available == 0 ? kMost : static_cast<size_t>(std::min<uint64_t>(kMost, available / 4));
+}
+
+// One page on its way from a worker to the calling thread, which logs and records in pair order.
+struct TPageResult {
+  std::string path;
+  bool written = false;
+  TLogBuffer log;
+  std::vector<std::string> lost;
+};
+
 bool writeHtml(const TConfig& config, const TFiles& files, const TPreProc& preProc,
                const std::vector<TPairResult>& pairs, const std::vector<char>& reportWritten,
                const std::vector<size_t>& order) {
-  const TNormalise normalise = normaliserFor(preProc);
+  std::vector<size_t> pagePairs;
+  std::vector<std::pair<int32_t, int32_t>> shownPairs;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].similarity < config.htmlMinSimilarity) continue;
+    pagePairs.push_back(i);
+    // A pair without its report gets no page, and needs no document.
+    shownPairs.emplace_back(reportWritten[i] ? pairs[i].first : -1, reportWritten[i] ? pairs[i].second : -1);
+  }
+  std::vector<std::pair<int32_t, int32_t>> uses;
+  for (const auto& shown : shownPairs) {
+    if (shown.first >= 0) uses.push_back(shown);
+  }
+  // Each document is read and prepared once for all its pages while the budget holds them.
+  TShownDocuments documents(files, normaliserFor(preProc), config.gramsSize, nullptr, uses, shownBudget());
+  std::vector<size_t> useOf(pagePairs.size(), 0);
+  for (size_t task = 0, use = 0; task < pagePairs.size(); ++task) {
+    useOf[task] = use;
+    if (shownPairs[task].first >= 0) ++use;
+  }
+
   std::vector<std::string> pages(pairs.size());
+  std::vector<TPageResult> results(pagePairs.size());
   bool result = true;
   bool folderMissing = false;
-  // Pairs come grouped by their first document: it is read and prepared once per group.
-  auto first = std::make_unique<TShownDocument>();
-  auto second = std::make_unique<TShownDocument>();
-  for (size_t i = 0; i < pairs.size() && !folderMissing; ++i) {
-    const TPairResult& pair = pairs[i];
-    if (pair.similarity < config.htmlMinSimilarity) continue;
-    if (!reportWritten[i]) {
-      // No page without its report; one of an earlier run must not pass for this run's.
-      recordOutputFailure(claimOutput(joinPath(config.htmlReport, pageName(pair))));
-      continue;
-    }
-    const TDocument& one = *files.document(pair.first);
-    const TDocument& two = *files.document(pair.second);
-    if (first->index != pair.first) {
-      loadShown(one, normalise, *first);
-      first->index = pair.first;
-    }
-    loadShown(two, normalise, *second);
-    second->index = pair.second;
-    const TPassagePair passages =
-        findPassages(first->match, first->bytes, second->match, second->bytes, config.gramsSize);
-    const std::string path = claimOutput(joinPath(config.htmlReport, pageName(pair)));
-    if (writePage(path, pair, one.givenPath(), two.givenPath(), *first, *second, passages)) {
-      pages[i] = fileNameOf(path);
-      continue;
-    }
-    logWarning("warning_html_not_written", path);
-    result = false;
-    // Without the folder no page can be written: one warning is enough.
-    folderMissing = !pathExists(config.htmlReport);
-  }
+  // Once the folder is found missing no page can be written: later pages are not tried.
+  std::atomic<bool> stopped{false};
+  const TParallelTasks parallel(config.threads, pagePairs.size());
+  // Held open, as the reports' folders: no walk of its path per page.
+  const TOutputFolder folder(config.htmlReport + kPathSeparator, true);
+  progressStart("pages written", static_cast<int64_t>(pagePairs.size()));
+  parallel.run(
+      pagePairs.size(),
+      [&](size_t task, int) {
+        const size_t i = pagePairs[task];
+        if (!reportWritten[i] || stopped.load()) return;
+        const TPairResult& pair = pairs[i];
+        TPageResult& out = results[task];
+        const std::shared_ptr<const TShownDocument> first = documents.get(pair.first, useOf[task]);
+        const std::shared_ptr<const TShownDocument> second = documents.get(pair.second, useOf[task]);
+        const TPassagePair passages =
+            findPassages(first->match, first->bytes, second->match, second->bytes, config.gramsSize);
+        TCapturedOutputFailures lost;
+        out.path = claimOutput(joinPath(config.htmlReport, pageName(pair)), out.log);
+        out.written = writePage(folder, out.path, pair, files.document(pair.first)->givenPath(),
+                                files.document(pair.second)->givenPath(), *first, *second, passages);
+        out.lost = lost.take();
+      },
+      [&](size_t task) {
+        const size_t i = pagePairs[task];
+        TPageResult out = std::move(results[task]);
+        if (folderMissing) return;
+        progressAdvance();
+        if (!reportWritten[i]) {
+          // No page without its report; one of an earlier run must not pass for this run's.
+          recordOutputFailure(claimOutput(joinPath(config.htmlReport, pageName(pairs[i]))));
+          return;
+        }
+        out.log.flush();
+        for (const std::string& path : out.lost) recordOutputFailure(path);
+        if (out.written) {
+          pages[i] = fileNameOf(out.path);
+          return;
+        }
+        logWarning("warning_html_not_written", out.path);
+        result = false;
+        // Without the folder no page can be written: one warning is enough.
+        folderMissing = !pathExists(config.htmlReport);
+        if (folderMissing) stopped = true;
+      });
+  progressEnd();
   std::vector<TIndexRow> rows;
   rows.reserve(order.size());
   for (size_t index : order) rows.push_back(TIndexRow{index, pages[index], !reportWritten[index]});
