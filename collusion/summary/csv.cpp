@@ -45,3 +45,17 @@ std::string csvRow(const TPairResult& pair, std::string_view firstPath, std::str
          std::to_string(pair.chunks2) + "," + std::to_string(pair.common) + "," + fractionText(pair.similarity) +
          "\n";
 }
+
+int32_t containment(int32_t common, int32_t chunks) {
+  if (chunks <= 0 || common <= 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(10000, int64_t{common} * 10000 / chunks));
+}
+
+std::string csvClassRow(const TPairResult& pair, std::string_view firstPath, std::string_view secondPath,
+                        std::string_view firstName, std::string_view secondName) {
+  std::string row = csvRow(pair, firstPath, secondPath);
+  row.pop_back();
+  return row + "," + csvField(firstName) + "," + csvField(secondName) + "," +
+         fractionText(containment(pair.common, pair.chunks1)) + "," +
+         fractionText(containment(pair.common, pair.chunks2)) + "\n";
+}

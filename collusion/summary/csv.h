@@ -20,3 +20,15 @@ std::vector<size_t> rankedPairs(const std::vector<TPairResult>& pairs);
 std::string csvRow(const TPairResult& pair, std::string_view firstPath, std::string_view secondPath);
 
 inline constexpr const char* kCsvHeader = "document1,document2,chunks1,chunks2,common,similarity\n";
+
+// The share of a document's chunks found in the other, in ten-thousandths, truncated as the
+// similarity is; 0 for a document without chunks.
+int32_t containment(int32_t common, int32_t chunks);
+
+// The class layout's line: the same fields, then both documents' readable names and the share of
+// each document's chunks found in the other.
+std::string csvClassRow(const TPairResult& pair, std::string_view firstPath, std::string_view secondPath,
+                        std::string_view firstName, std::string_view secondName);
+
+inline constexpr const char* kCsvClassHeader =
+    "document1,document2,chunks1,chunks2,common,similarity,name1,name2,containment1,containment2\n";

@@ -41,4 +41,18 @@ TEST(CsvFormulaGuard, RowGuardsBothPathsAndLeavesTheNumbers) {
   EXPECT_EQ(csvRow({0, 1, 0, 0, 0, 0}, "a.txt", "b.txt"), "a.txt,b.txt,0,0,0,0.0000\n");
 }
 
+TEST(CsvClassLayout, AddsNamesAndEachSideShareTruncated) {
+  struct Case { int32_t common, chunks; int32_t want; };
+  const Case cases[] = {{0, 0, 0}, {5, 0, 0}, {0, 7, 0}, {1, 3, 3333}, {2, 3, 6666}, {3, 3, 10000}, {1, 20000, 0},
+                        {1999, 2000, 9995}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.common) + "/" + std::to_string(c.chunks));
+    EXPECT_EQ(containment(c.common, c.chunks), c.want);
+  }
+  EXPECT_EQ(csvClassRow({0, 1, 3, 9, 2, 2000}, "a/x.txt", "b/y.txt", "Lee, Ann", "=Bob"),
+            "a/x.txt,b/y.txt,3,9,2,0.2000,\"Lee, Ann\",'=Bob,0.6666,0.2222\n");
+  EXPECT_EQ(csvClassRow({0, 1, 0, 4, 0, 0}, "a", "b", "a", "b"), "a,b,0,4,0,0.0000,a,b,0.0000,0.0000\n");
+  EXPECT_EQ(std::string(kCsvClassHeader).rfind("document1,document2,chunks1,chunks2,common,similarity,", 0), 0u);
+}
+
 }  // namespace

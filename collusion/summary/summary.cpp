@@ -1,6 +1,7 @@
 // Readable results: the ranked CSV summary, and the HTML index with one side-by-side page per pair.
 #include "summary/summary.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -10,10 +11,13 @@
 #include "base/memory.h"
 #include "base/parallel.h"
 #include "base/paths.h"
+#include "base/terminal.h"
 #include "base/textfile.h"
 #include "context/logging.h"
 #include "context/progress.h"
+#include "summary/classindex.h"
 #include "summary/csv.h"
+#include "summary/groups.h"
 #include "summary/html.h"
 #include "summary/passages.h"
 #include "summary/shown.h"
@@ -27,19 +31,29 @@ TNormalise normaliserFor(const TPreProc& preProc) {
 }
 
 bool writeSummary(const std::string& asked, const TFiles& files, const std::vector<TPairResult>& pairs,
-                  const std::vector<char>& reportWritten, const std::vector<size_t>& order) {
+                  const std::vector<char>& reportWritten, const std::vector<size_t>& order, bool classLayout) {
   const std::string path = claimOutput(asked);
   TTextWriter writer;
   if (!writer.open(path)) {
     logWarning("warning_summary_not_written", path);
     return false;
   }
-  writer.write(kCsvHeader);
+  writer.write(classLayout ? kCsvClassHeader : kCsvHeader);
+  std::string rows;
   for (size_t index : order) {
     if (!reportWritten[index]) continue;
     const TPairResult& pair = pairs[index];
-    writer.write(csvRow(pair, files.document(pair.first)->givenPath(), files.document(pair.second)->givenPath()));
+    const TDocument& first = *files.document(pair.first);
+    const TDocument& second = *files.document(pair.second);
+    rows += classLayout ? csvClassRow(pair, first.givenPath(), second.givenPath(), first.displayName(),
+                                      second.displayName())
+                        : csvRow(pair, first.givenPath(), second.givenPath());
+    if (rows.size() >= 65536) {
+      writer.write(rows);
+      rows.clear();
+    }
   }
+  writer.write(rows);
   if (writer.close()) return true;
   logWarning("warning_summary_not_written", path);
   return false;
@@ -73,6 +87,21 @@ const char* const kPageStyle =
     ".c0{background:#ffe27a}.c1{background:#a5ecc8}.c2{background:#bcd7ff}.c3{background:#ffc6a8}"
     ".c4{background:#e3c8ff}.c5{background:#c8f0f7}.c6{background:#ffc9dc}.c7{background:#dff5a6}"
     "@media (max-width:800px){main{grid-template-columns:1fr}}";
+
+// On paper: both documents whole, one after the other, the marks' colours kept.
+const char* const kPrintStyle =
+    "@media print{"
+    "*{-webkit-print-color-adjust:exact;print-color-adjust:exact}"
+    "html,body{height:auto;background:#fff}"
+    "body{display:block;font-size:11pt}"
+    "header{border:0;padding:0 0 8px}"
+    ".screen{display:none}"
+    "main{display:block;padding:0}"
+    "section{display:block;overflow:visible;border:0;border-radius:0;margin:0 0 18px}"
+    "section+section{break-before:page}"
+    "h2{background:none;padding:4px 0;border-bottom:1px solid #888}"
+    ".text{overflow:visible;padding:8px 0;font-size:11pt}"
+    "mark{cursor:auto}}";
 
 const char* const kPageScript =
     "(function(){"
@@ -138,28 +167,72 @@ void writeSide(TTextWriter& writer, const char* side, const char* otherSide, con
   writer.write(out);
 }
 
-bool writePage(const TOutputFolder& folder, const std::string& path, const TPairResult& pair, const std::string& firstPath,
-               const std::string& secondPath, const TShownDocument& first, const TShownDocument& second,
-               const TPassagePair& passages) {
+// What a page says beyond its pair: the names it gives the documents and, in the class layout,
+// the index page that lists it and what the study left out.
+struct TPageView {
+  std::string firstName;
+  std::string secondName;
+  bool classLayout = false;
+  std::string back = "index.html";
+  size_t leftOutChunks = 0;
+  int minPassageWords = 1;
+};
+
+bool writePage(const TOutputFolder& folder, const std::string& path, const TPairResult& pair, const TPageView& view,
+               const TShownDocument& first, const TShownDocument& second, const TPassagePair& passages) {
   TTextWriter writer;
   if (!writer.open(folder, path.substr(std::min(folder.prefix().size(), path.size())))) return false;
+  const std::string& firstPath = view.firstName;
+  const std::string& secondPath = view.secondName;
   // Each name isolated, so that a right-to-left mark in one cannot turn the other around.
   const std::string names = "<bdi>" + htmlName(firstPath) + "</bdi> and <bdi>" + htmlName(secondPath) + "</bdi>";
   const std::string titleNames = kIsolate + htmlName(firstPath) + kEndIsolate + " and " + kIsolate +
                                  htmlName(secondPath) + kEndIsolate;
-  std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                     fractionText(pair.similarity) + " " + titleNames + "</title>\n<style>" + kPageStyle +
-                     "</style>\n</head>\n<body>\n<header>\n<a href=\"index.html\">&larr; All pairs</a>\n<h1>" + names +
-                     "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" + fractionText(pair.similarity) +
-                     "</dd></div>\n<div><dt>Shared chunks</dt><dd>" + std::to_string(pair.common) +
-                     "</dd></div>\n<div><dt>Chunks, first</dt><dd>" + std::to_string(pair.chunks1) +
-                     "</dd></div>\n<div><dt>Chunks, second</dt><dd>" + std::to_string(pair.chunks2) +
-                     "</dd></div>\n<div><dt>Shared passages</dt><dd>" + std::to_string(passages.first.size()) +
-                     "</dd></div>\n</dl>\n<p class=\"note\">Passages of the same colour hold the same wording. "
-                     "Click a passage, or press Tab to reach it and Enter, to scroll the other document to "
-                     "it.</p>\n</header>\n<main>\n";
-  writer.write(head);
+  if (view.classLayout) {
+    std::string notes;
+    if (view.leftOutChunks > 0) {
+      notes += "<p class=\"note\">Wording of the class template or common to many documents (" +
+               std::to_string(view.leftOutChunks) +
+               " chunks in this study) is left out: the counts above leave it out and it is not marked.</p>\n";
+    }
+    const std::string head =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        fractionText(pair.similarity) + " " + titleNames + "</title>\n<style>" + kPageStyle + kPrintStyle +
+        "</style>\n</head>\n<body>\n<header>\n<a class=\"screen\" href=\"" + view.back +
+        "\">&larr; All pairs</a>\n<h1>" + names + "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" +
+        fractionText(pair.similarity) +
+        "</dd></div>\n<div title=\"The share of the first document's chunks that the second also holds\"><dt>Share of "
+        "first</dt><dd>" + fractionText(containment(pair.common, pair.chunks1)) +
+        "</dd></div>\n<div title=\"The share of the second document's chunks that the first also holds\"><dt>Share "
+        "of second</dt><dd>" + fractionText(containment(pair.common, pair.chunks2)) +
+        "</dd></div>\n<div><dt>Shared chunks</dt><dd>" + std::to_string(pair.common) +
+        "</dd></div>\n<div><dt>Chunks, first</dt><dd>" + std::to_string(pair.chunks1) +
+        "</dd></div>\n<div><dt>Chunks, second</dt><dd>" + std::to_string(pair.chunks2) +
+        "</dd></div>\n<div><dt>Shared passages</dt><dd>" + std::to_string(passages.first.size()) +
+        "</dd></div>\n</dl>\n" + notes + "<p class=\"note\">Passages of the same colour hold the same wording" +
+        (view.minPassageWords > 1 ? "; those shorter than " + std::to_string(view.minPassageWords) +
+                                        " words are not marked"
+                                  : std::string()) +
+        ".<span class=\"screen\"> Click a passage, or press Tab to reach it and Enter, to scroll the other document "
+        "to it.</span></p>\n</header>\n<main>\n";
+    writer.write(head);
+  } else {
+    const std::string head =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        fractionText(pair.similarity) + " " + titleNames + "</title>\n<style>" + kPageStyle +
+        "</style>\n</head>\n<body>\n<header>\n<a href=\"index.html\">&larr; All pairs</a>\n<h1>" + names +
+        "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" + fractionText(pair.similarity) +
+        "</dd></div>\n<div><dt>Shared chunks</dt><dd>" + std::to_string(pair.common) +
+        "</dd></div>\n<div><dt>Chunks, first</dt><dd>" + std::to_string(pair.chunks1) +
+        "</dd></div>\n<div><dt>Chunks, second</dt><dd>" + std::to_string(pair.chunks2) +
+        "</dd></div>\n<div><dt>Shared passages</dt><dd>" + std::to_string(passages.first.size()) +
+        "</dd></div>\n</dl>\n<p class=\"note\">Passages of the same colour hold the same wording. "
+        "Click a passage, or press Tab to reach it and Enter, to scroll the other document to "
+        "it.</p>\n</header>\n<main>\n";
+    writer.write(head);
+  }
   writeSide(writer, "d1", "d2", firstPath, first, passages.first);
   writeSide(writer, "d2", "d1", secondPath, second, passages.second);
   writer.write(std::string("</main>\n<script>") + kPageScript + "</script>\n</body>\n</html>\n");
@@ -283,27 +356,83 @@ struct TPageResult {
   std::vector<std::string> lost;
 };
 
-bool writeHtml(const TConfig& config, const TFiles& files, const TPreProc& preProc,
-               const std::vector<TPairResult>& pairs, const std::vector<char>& reportWritten,
-               const std::vector<size_t>& order) {
+// What the HTML phase works from.
+struct TReadable {
+  const TConfig& config;
+  const TFiles& files;
+  const TPreProc& preProc;
+  const TComparison& comparison;
+  const std::vector<char>& reportWritten;
+  const std::vector<size_t>& order;
+  const std::vector<TGroup>* groups;  // the class layout's
+};
+
+std::string displayNameOf(const TFiles& files, int32_t document) { return files.document(document)->displayName(); }
+
+// Writes the class layout's index pages; false when one could not be written.
+bool writeClassIndex(const TReadable& in, const std::vector<std::string>& paths, const std::vector<std::string>& pages,
+                     bool folderMissing) {
+  TClassIndex index;
+  index.pairs = &in.comparison.pairs;
+  index.name = [&](int32_t document) { return displayNameOf(in.files, document); };
+  index.order = in.order;
+  index.pageOf = pages;
+  index.lost.resize(in.reportWritten.size());
+  for (size_t i = 0; i < index.lost.size(); ++i) index.lost[i] = in.reportWritten[i] ? 0 : 1;
+  index.groups = in.groups;
+  index.pageMinimum = in.config.htmlMinSimilarity;
+  index.groupMinimum = in.config.groupMinSimilarity;
+  std::vector<std::string> names;
+  for (const std::string& path : paths) names.push_back(fileNameOf(path));
+  for (size_t page = 0; page < paths.size(); ++page) {
+    if (writeClassIndexPage(paths[page], page, names, index)) continue;
+    if (!folderMissing) logWarning("warning_html_not_written", paths[page]);
+    return false;
+  }
+  return true;
+}
+
+// Writes the pages and the index; pagesWritten gets the number of pair pages written and
+// indexPath the index's path when it was written.
+bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath) {
+  const TConfig& config = in.config;
+  const TFiles& files = in.files;
+  const std::vector<TPairResult>& pairs = in.comparison.pairs;
+  const std::vector<char>& reportWritten = in.reportWritten;
+  const bool classLayout = config.classLayout;
   std::vector<size_t> pagePairs;
-  std::vector<std::pair<int32_t, int32_t>> shownPairs;
+  std::vector<std::pair<int32_t, int32_t>> uses;
   for (size_t i = 0; i < pairs.size(); ++i) {
     if (pairs[i].similarity < config.htmlMinSimilarity) continue;
     pagePairs.push_back(i);
     // A pair without its report gets no page, and needs no document.
-    shownPairs.emplace_back(reportWritten[i] ? pairs[i].first : -1, reportWritten[i] ? pairs[i].second : -1);
+    if (reportWritten[i]) uses.emplace_back(pairs[i].first, pairs[i].second);
   }
-  std::vector<std::pair<int32_t, int32_t>> uses;
-  for (const auto& shown : shownPairs) {
-    if (shown.first >= 0) uses.push_back(shown);
-  }
-  // Each document is read and prepared once for all its pages while the budget holds them.
-  TShownDocuments documents(files, normaliserFor(preProc), config.gramsSize, nullptr, uses, shownBudget());
   std::vector<size_t> useOf(pagePairs.size(), 0);
   for (size_t task = 0, use = 0; task < pagePairs.size(); ++task) {
     useOf[task] = use;
-    if (shownPairs[task].first >= 0) ++use;
+    if (reportWritten[pagePairs[task]]) ++use;
+  }
+  const TLeftOutChunks leftOut(in.comparison.leftOutChunks);
+  // Each document is read and prepared once for all its pages while the budget holds them.
+  TShownDocuments documents(files, normaliserFor(in.preProc), config.gramsSize, classLayout ? &leftOut : nullptr, uses,
+                            shownBudget());
+  TPassageRules rules;
+  rules.gramsSize = config.gramsSize;
+  if (classLayout) {
+    rules.minWords = static_cast<size_t>(std::max(1, config.htmlMinPassageWords));
+    rules.distinctNeighbours = true;
+  }
+
+  // The class layout's pages link back to the index page that lists them: its names are claimed first.
+  std::vector<std::string> indexPaths;
+  std::vector<size_t> rankOf;
+  if (classLayout) {
+    for (size_t page = 0; page < indexPageCount(in.order.size()); ++page) {
+      indexPaths.push_back(claimOutput(joinPath(config.htmlReport, indexPageName(page))));
+    }
+    rankOf.resize(pairs.size());
+    for (size_t rank = 0; rank < in.order.size(); ++rank) rankOf[in.order[rank]] = rank;
   }
 
   std::vector<std::string> pages(pairs.size());
@@ -325,12 +454,22 @@ bool writeHtml(const TConfig& config, const TFiles& files, const TPreProc& prePr
         TPageResult& out = results[task];
         const std::shared_ptr<const TShownDocument> first = documents.get(pair.first, useOf[task]);
         const std::shared_ptr<const TShownDocument> second = documents.get(pair.second, useOf[task]);
-        const TPassagePair passages =
-            findPassages(first->match, first->bytes, second->match, second->bytes, config.gramsSize);
+        const TPassagePair passages = findPassages(first->match, first->bytes, second->match, second->bytes, rules);
+        TPageView view;
+        if (classLayout) {
+          view.classLayout = true;
+          view.firstName = displayNameOf(files, pair.first);
+          view.secondName = displayNameOf(files, pair.second);
+          view.back = fileNameOf(indexPaths[rankOf[i] / kIndexRowsPerPage]);
+          view.leftOutChunks = in.comparison.leftOutChunks.size();
+          view.minPassageWords = config.htmlMinPassageWords;
+        } else {
+          view.firstName = files.document(pair.first)->givenPath();
+          view.secondName = files.document(pair.second)->givenPath();
+        }
         TCapturedOutputFailures lost;
         out.path = claimOutput(joinPath(config.htmlReport, pageName(pair)), out.log);
-        out.written = writePage(folder, out.path, pair, files.document(pair.first)->givenPath(),
-                                files.document(pair.second)->givenPath(), *first, *second, passages);
+        out.written = writePage(folder, out.path, pair, view, *first, *second, passages);
         out.lost = lost.take();
       },
       [&](size_t task) {
@@ -347,6 +486,7 @@ bool writeHtml(const TConfig& config, const TFiles& files, const TPreProc& prePr
         for (const std::string& path : out.lost) recordOutputFailure(path);
         if (out.written) {
           pages[i] = fileNameOf(out.path);
+          ++pagesWritten;
           return;
         }
         logWarning("warning_html_not_written", out.path);
@@ -356,31 +496,76 @@ bool writeHtml(const TConfig& config, const TFiles& files, const TPreProc& prePr
         if (folderMissing) stopped = true;
       });
   progressEnd();
+  if (classLayout) {
+    if (!writeClassIndex(in, indexPaths, pages, folderMissing)) return false;
+    indexPath = indexPaths.front();
+    return result;
+  }
   std::vector<TIndexRow> rows;
-  rows.reserve(order.size());
-  for (size_t index : order) rows.push_back(TIndexRow{index, pages[index], !reportWritten[index]});
+  rows.reserve(in.order.size());
+  for (size_t index : in.order) rows.push_back(TIndexRow{index, pages[index], !reportWritten[index]});
   const std::string index = claimOutput(joinPath(config.htmlReport, "index.html"));
   if (!writeIndex(index, files, pairs, rows, config.htmlMinSimilarity)) {
     if (!folderMissing) logWarning("warning_html_not_written", index);
     return false;
   }
+  indexPath = index;
   return result;
+}
+
+bool writeGroups(const std::string& asked, const TFiles& files, const std::vector<TGroup>& groups,
+                 const std::vector<TPairResult>& pairs) {
+  const std::string path = claimOutput(asked);
+  TTextWriter writer;
+  if (writer.open(path)) {
+    writer.write(groupsCsv(
+        groups, pairs, [&](int32_t document) { return files.document(document)->givenPath(); },
+        [&](int32_t document) { return displayNameOf(files, document); }));
+    if (writer.close()) return true;
+  }
+  logWarning("warning_groups_not_written", path);
+  return false;
+}
+
+// On a terminal, one line says what came of the readable results and where to look.
+void tellResults(const TConfig& config, size_t summaryPairs, size_t pagesWritten, const std::vector<TGroup>* groups,
+                 const std::string& indexPath) {
+  if (!isTerminal(stdout)) return;
+  std::string line = "Readable results: ";
+  line += config.htmlReport.empty() ? std::to_string(summaryPairs) + " pairs in the summary"
+                                    : std::to_string(pagesWritten) + " pair pages written";
+  if (groups != nullptr) line += ", " + std::to_string(groups->size()) + (groups->size() == 1 ? " group" : " groups") + " found";
+  if (!indexPath.empty()) line += "; open " + escapeControls(indexPath);
+  line += "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 bool writeReadableResults(const TConfig& config, const TFiles& files, const TPreProc& preProc,
                           const TComparison& comparison, const TSavedReports& saved) {
-  if (config.summaryFile.empty() && config.htmlReport.empty()) return true;
+  const bool groupsAsked = config.classLayout && !config.groupsFile.empty();
+  if (config.summaryFile.empty() && config.htmlReport.empty() && !groupsAsked) return true;
   const std::vector<TPairResult>& pairs = comparison.pairs;
   // Without a reports folder no report was written.
   const std::vector<char> reportWritten =
       saved.reportWritten.size() == pairs.size() ? saved.reportWritten : std::vector<char>(pairs.size(), 0);
   const std::vector<size_t> order = rankedPairs(pairs);
+  std::vector<TGroup> groups;
+  if (config.classLayout) groups = findGroups(pairs, config.groupMinSimilarity);
   bool result = true;
   if (!config.summaryFile.empty()) {
-    result = writeSummary(config.summaryFile, files, pairs, reportWritten, order) && result;
+    result = writeSummary(config.summaryFile, files, pairs, reportWritten, order, config.classLayout) && result;
   }
-  if (!config.htmlReport.empty()) result = writeHtml(config, files, preProc, pairs, reportWritten, order) && result;
+  if (groupsAsked) result = writeGroups(config.groupsFile, files, groups, pairs) && result;
+  size_t pagesWritten = 0;
+  std::string indexPath;
+  if (!config.htmlReport.empty()) {
+    const TReadable in{config, files, preProc, comparison, reportWritten, order, config.classLayout ? &groups : nullptr};
+    result = writeHtml(in, pagesWritten, indexPath) && result;
+  }
+  const size_t summaryPairs = static_cast<size_t>(std::count(reportWritten.begin(), reportWritten.end(), 1));
+  tellResults(config, summaryPairs, pagesWritten, config.classLayout ? &groups : nullptr, indexPath);
   return result;
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -143,6 +145,94 @@ TEST(Passages, ShortTextsAndNoSharedWords) {
   EXPECT_TRUE(findPassages(a, "alpha beta", c, "gamma delta epsilon", 2).second.empty());
 }
 
+// A passage shorter than the minimum is not marked, on either side.
+TEST(Passages, ShorterThanTheMinimumAreNotMarked) {
+  const std::string one = "aa bb cc dd ee. xx yy. ff gg hh. zz";
+  const std::string two = "aa bb cc dd ee ff gg hh";
+  TMatchText a, b;
+  prepareMatchText(one, fakeNormalise, a);
+  prepareMatchText(two, fakeNormalise, b);
+  struct Case { size_t minWords; std::vector<std::string> first, second; };
+  const Case cases[] = {
+      {1, {"aa bb cc dd ee.", "ff gg hh."}, {"aa bb cc dd ee", "ff gg hh"}},
+      {4, {"aa bb cc dd ee."}, {"aa bb cc dd ee"}},
+      {6, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minWords);
+    TPassageRules rules;
+    rules.minWords = c.minWords;
+    const TPassagePair passages = findPassages(a, one, b, two, rules);
+    EXPECT_EQ(marked(one, passages.first), c.first);
+    EXPECT_EQ(marked(two, passages.second), c.second);
+    for (size_t k = 0; k < passages.first.size(); ++k) EXPECT_EQ(passages.first[k].counterpart, static_cast<int32_t>(k));
+  }
+}
+
+// Nine shared passages, the second text holding the last before the first: taken in turn from
+// the first side, their colours would repeat side by side on the second.
+TEST(Passages, NeighboursGetDifferentColoursAndCounterpartsTheSame) {
+  const auto passage = [](int k) {
+    const std::string w = "w" + std::to_string(k);
+    return w + "a " + w + "b " + w + "c " + w + "d ";
+  };
+  std::string one, two = passage(8);
+  for (int k = 0; k < 9; ++k) one += passage(k) + "f" + std::to_string(k) + " ";
+  for (int k = 0; k < 8; ++k) two += "g" + std::to_string(k) + " " + passage(k);
+  TMatchText a, b;
+  prepareMatchText(one, fakeNormalise, a);
+  prepareMatchText(two, fakeNormalise, b);
+  const auto neighboursAlike = [](const std::vector<TPassage>& side) {
+    for (size_t k = 1; k < side.size(); ++k) {
+      if (side[k].colour % kPassageColours == side[k - 1].colour % kPassageColours) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(neighboursAlike(findPassages(a, one, b, two, 3).second));
+  TPassageRules rules;
+  rules.distinctNeighbours = true;
+  const TPassagePair passages = findPassages(a, one, b, two, rules);
+  ASSERT_EQ(passages.first.size(), 9u);
+  ASSERT_EQ(passages.second.size(), 9u);
+  EXPECT_FALSE(neighboursAlike(passages.first));
+  EXPECT_FALSE(neighboursAlike(passages.second));
+  std::set<int32_t> colours;
+  for (const TPassage& p : passages.first) {
+    ASSERT_GE(p.counterpart, 0);
+    EXPECT_EQ(p.colour, passages.second[p.counterpart].colour);
+    EXPECT_LT(p.colour, kPassageColours);
+    colours.insert(p.colour);
+  }
+  EXPECT_EQ(colours.size(), static_cast<size_t>(kPassageColours));  // the palette still cycles
+}
+
+// Chunks of the class template or common to many documents, given as extraction writes them
+// (words joined by single blanks), are never shared wording.
+TEST(Passages, LeftOutChunksAreNotMarked) {
+  const std::string one = "The quick brown fox, jumps high today.";
+  const std::string two = "so the quick brown fox jumps high";
+  struct Case { std::vector<std::string> leftOut; std::vector<std::string> first; };
+  const Case cases[] = {
+      {{}, {"The quick brown fox, jumps high"}},
+      {{"quick brown fox", "the quick brown"}, {"brown fox, jumps high"}},
+      {{"fox jumps high", "brown fox jumps", "quick brown fox", "the quick brown"}, {}},
+      // Only the blank-joined form of a chunk of the same size names it.
+      {{"quick  brown fox", "quick brown", "quick brown fox high"}, {"The quick brown fox, jumps high"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leftOut.size());
+    const TLeftOutChunks leftOut(c.leftOut);
+    TMatchText a, b;
+    prepareMatchText(one, fakeNormalise, a);
+    prepareMatchText(two, fakeNormalise, b);
+    indexMatchText(a, 3, &leftOut);
+    indexMatchText(b, 3, &leftOut);
+    const TPassagePair passages = findPassages(a, one, b, two, 3);
+    EXPECT_EQ(marked(one, passages.first), c.first);
+    EXPECT_EQ(passages.second.size(), c.first.size());
+  }
+}
+
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -150,9 +240,11 @@ std::string readAll(const std::string& path) {
 
 // The readable results of pairs whose reports were all written, or those marked in written.
 bool writeResults(const TConfig& config, const TFiles& files, const TPreProc& preProc,
-                  const std::vector<TPairResult>& pairs, std::vector<char> written = {}) {
+                  const std::vector<TPairResult>& pairs, std::vector<char> written = {},
+                  const std::vector<std::string>& leftOut = {}) {
   TComparison comparison;
   comparison.pairs = pairs;
+  comparison.leftOutChunks = leftOut;
   TSavedReports saved;
   saved.reportWritten = written.empty() ? std::vector<char>(pairs.size(), 1) : written;
   saved.written = static_cast<int>(std::count(saved.reportWritten.begin(), saved.reportWritten.end(), 1));
@@ -329,5 +421,224 @@ TEST_F(ReadableResults, ADocumentSwappedForAFifoIsNotWaitedOn) {
   EXPECT_NE(readAll(out + "/html/pair-1-2.html").find("could not be read again"), std::string::npos);
 }
 #endif
+
+// Every file below folder, by its path below it, with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) found[std::filesystem::relative(entry.path(), folder).string()] = readAll(entry.path().string());
+  }
+  return found;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The class layout: readable names, each side's share, the groups on the index and in their
+// own file, the passage minimum and the chunks left out.
+TEST_F(ReadableResults, TheClassLayoutNamesStudentsAndShowsSharesAndGroups) {
+  const std::string html = out + "/class";
+  std::filesystem::create_directories(html);
+  RunContext context({{"gramsSize", "3"}, {"removePontuation", "1"}, {"lowerCase", "1"},
+                      {"removeStopWords", "1"}, {"isToshowWarning", "1"},
+                      {"languageFileName", temp.file("lists.txt").c_str()}, {"htmlMinPassageWords", "4"},
+                      {"summaryFile", (out + "/class-summary.csv").c_str()}, {"htmlReport", html.c_str()},
+                      {"groupsFile", (out + "/groups.csv").c_str()},
+                      {"file1", temp.file(kOddName).c_str()}, {"file2", temp.file("b.txt").c_str()},
+                      {"file3", temp.file("c.txt").c_str()}});
+  ASSERT_TRUE(context.environment->config.classLayout);
+  ASSERT_NO_FATAL_FAILURE(load(context, 3));
+  files.document(0)->setDisplayName("Ann Lee");
+  files.document(1)->setDisplayName("Bob <Stone>");
+  const std::vector<TPairResult> pairs = {{0, 1, 40, 30, 12, 2105}, {0, 2, 40, 12, 0, 0}, {1, 2, 30, 12, 0, 0}};
+  ASSERT_TRUE(writeResults(context.environment->config, files, preProc, pairs, {}, {"water like ledger"}));
+  EXPECT_TRUE(context.entries().empty());
+
+  const std::string csv = readAll(out + "/class-summary.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
+            "document1,document2,chunks1,chunks2,common,similarity,name1,name2,containment1,containment2\r\n");
+  EXPECT_NE(csv.find(",40,30,12,0.2105,Ann Lee,Bob <Stone>,0.3000,0.4000\r\n"), std::string::npos);
+  EXPECT_NE(csv.find(",40,12,0,0.0000,Ann Lee," + files.document(2)->givenPath() + ",0.0000,0.0000\r\n"),
+            std::string::npos);
+
+  const std::string groups = readAll(out + "/groups.csv");
+  EXPECT_NE(groups.find("Ann Lee"), std::string::npos);
+  EXPECT_NE(groups.find("\r\n"), std::string::npos);
+  EXPECT_EQ(groups.find("c.txt"), std::string::npos);  // below the group minimum
+
+  const std::string index = readAll(html + "/index.html");
+  EXPECT_NE(index.find("<h2 id=\"groups\">Groups</h2>"), std::string::npos);
+  EXPECT_NE(index.find("1 group of students joined by pairs with a similarity of 0.0500 or more"), std::string::npos);
+  EXPECT_NE(index.find("<svg"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"pair-1-2.html\"><bdi>Ann Lee</bdi> and <bdi>Bob &lt;Stone&gt;</bdi> (0.2105)</a>"),
+            std::string::npos);
+  EXPECT_NE(index.find(">Share of first</button>"), std::string::npos);
+  EXPECT_NE(index.find("<td>Ann Lee</td><td>Bob &lt;Stone&gt;</td>"), std::string::npos);
+  EXPECT_NE(index.find("0.2105</td><td class=\"n\">0.3000</td><td class=\"n\">0.4000</td>"), std::string::npos);
+  EXPECT_EQ(index.find(kOddNameInHtml), std::string::npos);
+
+  const std::string page = readAll(html + "/pair-1-2.html");
+  EXPECT_NE(page.find("<h1><bdi>Ann Lee</bdi> and <bdi>Bob &lt;Stone&gt;</bdi></h1>"), std::string::npos);
+  EXPECT_NE(page.find("<dt>Share of first</dt><dd>0.3000</dd>"), std::string::npos);
+  EXPECT_NE(page.find("(1 chunks in this study) is left out"), std::string::npos);
+  EXPECT_NE(page.find("@media print{"), std::string::npos);
+  const std::regex mark("<mark id=\"(d[12])-(\\d+)\" class=\"(c\\d)\"[^>]*>([^<]*)</mark>");
+  std::vector<std::string> marks;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), mark); it != std::sregex_iterator(); ++it) {
+    marks.push_back((*it)[1].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
+  }
+  // The left-out "water like ledger" ends the second passage early on both sides.
+  EXPECT_EQ(marks, (std::vector<std::string>{
+                       "d1 c0 Along the Nile, farmers moved grain to markets on boats",
+                       "d1 c1 Merchants learned to read the water like",
+                       "d2 c0 ALONG THE NILE FARMERS MOVED GRAIN TO MARKETS ON BOATS,",
+                       "d2 c1 merchants learned to read the water like",
+                   }));
+}
+
+// A configuration without the class keys keeps its summary's columns, even with readable names.
+TEST_F(ReadableResults, WithoutTheClassKeysNamesAndGroupsStayOut) {
+  RunContext context({{"summaryFile", (out + "/plain.csv").c_str()}, {"htmlReport", (out + "/html").c_str()},
+                      {"file1", temp.file("b.txt").c_str()}, {"file2", temp.file("c.txt").c_str()}});
+  ASSERT_FALSE(context.environment->config.classLayout);
+  ASSERT_NO_FATAL_FAILURE(load(context, 2));
+  files.document(0)->setDisplayName("Ann Lee");
+  ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 10, 10, 5, 3333}}, {},
+                           {"anything"}));
+  EXPECT_EQ(readAll(out + "/plain.csv").find("Ann Lee"), std::string::npos);
+  const std::string index = readAll(out + "/html/index.html");
+  EXPECT_EQ(index.find("Ann Lee"), std::string::npos);
+  EXPECT_EQ(index.find("Groups"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(out + "/html/index-2.html"));
+}
+
+// The groups file is written when asked for alone; a folder that is missing loses it with a warning.
+TEST_F(ReadableResults, TheGroupsFileIsWrittenOnItsOwn) {
+  struct Case { std::string path; bool written; };
+  const Case cases[] = {{temp.file("groups.csv"), true}, {temp.file("none/groups.csv"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    RunContext context({{"isToshowWarning", "1"}, {"groupsFile", c.path.c_str()},
+                        {"file1", temp.file("b.txt").c_str()}, {"file2", temp.file("c.txt").c_str()}});
+    TFiles own;
+    ASSERT_EQ(own.addFiles(context.store), 2);
+    ASSERT_EQ(own.loadFiles(), 2);
+    EXPECT_EQ(writeResults(context.environment->config, own, preProc, {{0, 1, 10, 10, 9, 9000}}), c.written);
+    EXPECT_EQ(std::filesystem::exists(c.path), c.written);
+    EXPECT_EQ(context.entries(), c.written ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"3 warning_groups_not_written " + c.path});
+  }
+}
+
+// Twelve documents with pages for every pair: the bytes do not depend on the threads.
+TEST_F(ReadableResults, SeveralThreadsWriteTheSameBytesAsOne) {
+  std::vector<std::string> paths;
+  for (int k = 0; k < 12; ++k) {
+    std::string text;
+    for (int w = 0; w < 60; ++w) text += "w" + std::to_string((w * (k % 4 + 1) + k / 4) % 50) + (w % 9 == 8 ? ". " : " ");
+    paths.push_back(temp.write("many/d" + std::to_string(k) + ".txt", text));
+  }
+  std::vector<TPairResult> pairs;
+  for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t j = i + 1; j < 12; ++j) pairs.push_back({i, j, 50, 50, (i + j) % 50, (i * 7 + j * 3) % 100 * 100});
+  }
+  for (const bool classLayout : {false, true}) {
+    std::map<std::string, std::string> written[2];
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(std::to_string(threads) + (classLayout ? " class" : ""));
+      const std::string folder = temp.file("threads-" + std::to_string(threads) + (classLayout ? "-class" : ""));
+      std::filesystem::create_directories(folder);
+      const std::string threadText = std::to_string(threads);
+      RunContext context({{"threads", threadText.c_str()}, {"htmlMinSimilarity", "0"},
+                          {"summaryFile", (folder + "/summary.csv").c_str()}, {"htmlReport", folder.c_str()},
+                          {"groupMinSimilarity", classLayout ? "0.5" : ""}});
+      ASSERT_EQ(context.environment->config.classLayout, classLayout);
+      TFiles own;
+      for (size_t k = 0; k < paths.size(); ++k) context.store.setValue("file" + std::to_string(k + 1), paths[k]);
+      ASSERT_EQ(own.addFiles(context.store), 12);
+      ASSERT_EQ(own.loadFiles(), 12);
+      ASSERT_TRUE(writeResults(context.environment->config, own, preProc, pairs));
+      written[threads == 1 ? 0 : 1] = filesBelow(folder);
+    }
+    EXPECT_EQ(written[0].size(), pairs.size() + 2);
+    EXPECT_TRUE(written[0] == written[1]);
+  }
+}
+
+// Past a thousand pairs the index goes on over further pages, each linking the others, and a
+// pair's page leads back to the index page that lists it.
+TEST_F(ReadableResults, TheClassIndexComesInPagesOfRows) {
+  std::vector<std::string> paths;
+  for (int k = 0; k < 50; ++k) paths.push_back(temp.write("class/s" + std::to_string(k) + ".txt", "one two three four"));
+  std::vector<TPairResult> pairs;
+  for (int32_t i = 0; i < 50; ++i) {
+    for (int32_t j = i + 1; j < 50; ++j) pairs.push_back({i, j, 2, 2, 1, 9999 - static_cast<int32_t>(pairs.size())});
+  }
+  const std::string folder = temp.file("paged");
+  std::filesystem::create_directories(folder);
+  RunContext context({{"htmlReport", folder.c_str()}, {"htmlMinSimilarity", "0.5"}, {"groupMinSimilarity", "0.99"}});
+  TFiles own;
+  for (size_t k = 0; k < paths.size(); ++k) context.store.setValue("file" + std::to_string(k + 1), paths[k]);
+  ASSERT_EQ(own.addFiles(context.store), 50);
+  ASSERT_EQ(own.loadFiles(), 50);
+  ASSERT_TRUE(writeResults(context.environment->config, own, preProc, pairs));
+  const std::string first = readAll(folder + "/index.html");
+  const std::string second = readAll(folder + "/index-2.html");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/index-3.html"));
+  EXPECT_EQ(countOf(first, "<tr><td class=\"n\">"), 1000u);
+  EXPECT_EQ(countOf(second, "<tr><td class=\"n\">"), 225u);
+  EXPECT_NE(second.find("<tr><td class=\"n\">1001</td>"), std::string::npos);
+  EXPECT_NE(first.find("<a href=\"index-2.html\" rel=\"next\">"), std::string::npos);
+  EXPECT_NE(second.find("<a href=\"index.html\" rel=\"prev\">"), std::string::npos);
+  EXPECT_NE(first.find("Pairs 1&ndash;1000 of 1225"), std::string::npos);
+  EXPECT_EQ(second.find("id=\"groups\""), std::string::npos);  // the groups open the first page only
+  EXPECT_NE(readAll(folder + "/pair-1-2.html").find("<a class=\"screen\" href=\"index.html\">"), std::string::npos);
+  // Rank 1001 is pair 1001 in pair order: documents 22 and 43 (1-based).
+  size_t rank = 0;
+  std::string last;
+  for (int32_t i = 0; i < 50 && last.empty(); ++i) {
+    for (int32_t j = i + 1; j < 50 && last.empty(); ++j) {
+      if (++rank == 1001) last = "/pair-" + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ".html";
+    }
+  }
+  EXPECT_NE(readAll(folder + last).find("<a class=\"screen\" href=\"index-2.html\">"), std::string::npos);
+}
+
+// For the browser checks: a class of 317 documents, 50,086 pairs, whose first two documents are
+// long enough to fill several printed pages.
+TEST(ClassResults, WritesALargeClassForTheBrowserWhenAsked) {
+  const char* keep = std::getenv("TX_READABLE_OUT");
+  if (keep == nullptr || *keep == '\0') GTEST_SKIP() << "only for the browser checks";
+  const std::string root = std::string(keep) + "/large";
+  std::filesystem::create_directories(root + "/html");
+  std::string shared;
+  for (int k = 0; k < 400; ++k) shared += "sentence " + std::to_string(k) + " of the shared essay about rivers and trade. ";
+  TempDir temp;
+  RunContext context({{"htmlReport", (root + "/html").c_str()}, {"htmlMinSimilarity", "0.5"},
+                      {"groupMinSimilarity", "0.5"}, {"summaryFile", (root + "/summary.csv").c_str()}});
+  for (int k = 0; k < 317; ++k) {
+    std::string text = "Essay " + std::to_string(k) + ". ";
+    text += k < 2 ? shared + (k == 0 ? "first ending words here" : "second ending other words")
+                  : "a short text with words " + std::to_string(k) + " and more words " + std::to_string(k * 7);
+    context.store.setValue("file" + std::to_string(k + 1), temp.write("s" + std::to_string(k) + ".txt", text));
+  }
+  TFiles files;
+  ASSERT_EQ(files.addFiles(context.store), 317);
+  ASSERT_EQ(files.loadFiles(), 317);
+  for (int k = 0; k < 317; ++k) files.document(k)->setDisplayName("Student " + std::to_string(k + 1));
+  TPreProcDoc preProc;
+  preProc.configure(context.environment->config);
+  std::vector<TPairResult> pairs;
+  for (int32_t i = 0; i < 317; ++i) {
+    for (int32_t j = i + 1; j < 317; ++j) {
+      const int32_t similarity = i < 2 && j < 12 ? 9000 - j : static_cast<int32_t>((i * 31 + j * 17) % 4900);
+      pairs.push_back({i, j, 400, 300, similarity / 40, similarity});
+    }
+  }
+  ASSERT_TRUE(writeResults(context.environment->config, files, preProc, pairs));
+}
 
 }  // namespace
