@@ -8,9 +8,20 @@ class Marks(HTMLParser):
     def __init__(self):
         super().__init__()
         self.marks, self.open, self.rows, self.links = [], None, 0, []
+        self.cells, self.cell, self.buttons, self.ids, self.svgs, self.hrefs = [], None, [], set(), 0, []
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
+        if "id" in a:
+            self.ids.add(a["id"])
+        if tag == "svg":
+            self.svgs += 1
+        elif tag == "tr":
+            self.cells.append([])
+        elif tag in ("td", "button"):
+            self.cell = ""
+        elif tag == "a" and "href" in a:
+            self.hrefs.append(a["href"])
         if tag == "mark":
             self.open = [a.get("id", ""), a.get("class", ""), a.get("data-to", ""), ""]
         elif tag == "tr" and "data-i" in a:
@@ -21,8 +32,16 @@ class Marks(HTMLParser):
     def handle_data(self, data):
         if self.open is not None:
             self.open[3] += data
+        if self.cell is not None:
+            self.cell += data
 
     def handle_endtag(self, tag):
+        if tag == "td" and self.cell is not None and self.cells:
+            self.cells[-1].append(self.cell)
+            self.cell = None
+        elif tag == "button" and self.cell is not None:
+            self.buttons.append(self.cell)
+            self.cell = None
         if tag == "mark" and self.open is not None:
             self.marks.append(tuple(self.open))
             self.open = None
@@ -53,6 +72,25 @@ if kind == "example":
         if not all(any(p in t for t in texts) for p in planted):
             sys.exit(1)
     sys.exit(0 if all(m[2] in marks and marks[m[2]][1] == m[1] for m in parser.marks) else 1)
+rows = [r for r in parser.cells if r]
+if kind == "class-index":
+    # Groups first, then each side's share beside the similarity, with the students' names.
+    print("ids:", sorted(parser.ids), "buttons:", parser.buttons, "rows:", rows)
+    ok = ("groups" in parser.ids and parser.svgs >= 1 and "pair-1-2.html" in parser.hrefs
+          and parser.buttons[3:6] == ["Similarity", "Share of first", "Share of second"]
+          and len(rows) == 3 and rows[0][1:6] == ["Ann Lee", "Bob <Stone>", "0.2105", "0.3000", "0.4000"])
+    sys.exit(0 if ok else 1)
+if kind == "class-page-2":
+    # The second page of rows: ranks 1001 to 2000, a way back to the first page and on to the third.
+    print("rows:", len(rows), rows[:1], "links:", parser.hrefs[:12])
+    ok = (len(rows) == 1000 and rows[0][0] == "1001" and rows[-1][0] == "2000" and "groups" not in parser.ids
+          and "index.html" in parser.hrefs and "index-3.html" in parser.hrefs)
+    sys.exit(0 if ok else 1)
+if kind == "class-large":
+    elapsed = int(sys.argv[3])
+    print("rows:", len(rows), "opened in", elapsed, "ms")
+    ok = len(rows) == 1000 and rows[0][0] == "1" and "groups" in parser.ids and "index-2.html" in parser.hrefs
+    sys.exit(0 if ok and elapsed <= 5000 else 1)
 print("rows:", parser.rows, "links:", parser.links)
 text = open(path, encoding="utf-8").read()
 ok = parser.rows == 3 and parser.links == ["pair-1-2.html"] and re.search(r"2 pairs with a similarity below 0\.0500 have no page", text)

@@ -16,7 +16,7 @@ check() {  # name, command...
 }
 
 TX_READABLE_OUT="$artefacts/study" "$build/collusion/txcore_tests" \
-  --gtest_filter='ReadableResults.WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides:Csv.WritesAFixtureForPythonWhenAsked' \
+  --gtest_filter='ReadableResults.WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides:Csv.WritesAFixtureForPythonWhenAsked:ReadableResults.TheClassLayoutNamesStudentsAndShowsSharesAndGroups:ClassResults.WritesALargeClassForTheBrowserWhenAsked' \
   >"$artefacts/fixture.log" 2>&1 || { echo "the fixture study failed, see $artefacts/fixture.log"; echo "0 passed, 1 failed"; exit 1; }
 
 browser=$(command -v chromium || command -v chromium-browser || true)
@@ -40,6 +40,26 @@ else
   check index-table python3 "$here/check_dom.py" index "$artefacts/index-dom.html"
   check pair-screenshot chrome --screenshot="$artefacts/pair-page.png" "file://$html/pair-1-2.html"
   check index-screenshot chrome --screenshot="$artefacts/index.png" "file://$html/index.html"
+  # The class layout: groups and each side's share on the index, a large class's index in pages.
+  class="$artefacts/study/class"
+  large="$artefacts/study/large/html"
+  chrome --dump-dom "file://$class/index.html" >"$artefacts/class-index-dom.html"
+  check class-index python3 "$here/check_dom.py" class-index "$artefacts/class-index-dom.html"
+  check class-index-screenshot chrome --screenshot="$artefacts/class-index.png" "file://$class/index.html"
+  check class-pair-screenshot chrome --screenshot="$artefacts/class-pair-page.png" "file://$class/pair-1-2.html"
+  chrome --dump-dom "file://$large/index-2.html" >"$artefacts/class-index-2-dom.html"
+  check class-index-pages python3 "$here/check_dom.py" class-page-2 "$artefacts/class-index-2-dom.html"
+  # Opening the first page of a 50,000-pair index, browser start included, within 5 s.
+  start=$(date +%s%N)
+  chrome --dump-dom "file://$large/index.html" >"$artefacts/class-large-dom.html"
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  echo "50,000-pair index opened in $elapsed ms" >"$artefacts/class-large-open.txt"
+  check class-large-opens-quickly python3 "$here/check_dom.py" class-large "$artefacts/class-large-dom.html" "$elapsed"
+  # On paper both documents come out whole: two long documents print to more pages than one long
+  # and one short, and those to more than a screen holds.
+  chrome --print-to-pdf="$artefacts/class-long-long.pdf" "file://$large/pair-1-2.html"
+  chrome --print-to-pdf="$artefacts/class-long-short.pdf" "file://$large/pair-1-3.html"
+  check class-print python3 "$here/check_pdf.py" "$artefacts/class-long-long.pdf" "$artefacts/class-long-short.pdf"
 fi
 # The example study through the real program, as a new user runs it.
 example="$artefacts/example"
