@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "base/fileio.h"
@@ -436,7 +438,10 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
   }
 
   std::vector<std::string> pages(pairs.size());
-  std::vector<TPageResult> results(pagePairs.size());
+  // Only the pages between work and emit are held, a few dozen: not one result per page of a
+  // study of millions of pairs.
+  std::mutex resultsLock;
+  std::map<size_t, TPageResult> results;
   bool result = true;
   bool folderMissing = false;
   // Once the folder is found missing no page can be written: later pages are not tried.
@@ -451,7 +456,7 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
         const size_t i = pagePairs[task];
         if (!reportWritten[i] || stopped.load()) return;
         const TPairResult& pair = pairs[i];
-        TPageResult& out = results[task];
+        TPageResult out;
         const std::shared_ptr<const TShownDocument> first = documents.get(pair.first, useOf[task]);
         const std::shared_ptr<const TShownDocument> second = documents.get(pair.second, useOf[task]);
         const TPassagePair passages = findPassages(first->match, first->bytes, second->match, second->bytes, rules);
@@ -471,10 +476,20 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
         out.path = claimOutput(joinPath(config.htmlReport, pageName(pair)), out.log);
         out.written = writePage(folder, out.path, pair, view, *first, *second, passages);
         out.lost = lost.take();
+        const std::lock_guard<std::mutex> hold(resultsLock);
+        results.emplace(task, std::move(out));
       },
       [&](size_t task) {
         const size_t i = pagePairs[task];
-        TPageResult out = std::move(results[task]);
+        TPageResult out;
+        {
+          const std::lock_guard<std::mutex> hold(resultsLock);
+          const auto found = results.find(task);
+          if (found != results.end()) {
+            out = std::move(found->second);
+            results.erase(found);
+          }
+        }
         if (folderMissing) return;
         progressAdvance();
         if (!reportWritten[i]) {
