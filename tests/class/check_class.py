@@ -23,7 +23,8 @@ TARGET = 5.0
 
 RUNS = [
     ("a", "as handed in", {}),
-    ("b", "header given as template", {"templateFile1": "template.txt"}),
+    ("b", "header given as template",
+     {"templateFile1": "template.txt", "groupsFile": "groups.csv", "htmlReport": "html"}),
     ("c", "chunks of over 25% of essays left out", {"maxDocumentShare": "0.25"}),
 ]
 
@@ -43,7 +44,7 @@ def write_config(path, extra, files):
 
 def run_study(program, folder, run, extra, files):
     work = os.path.join(folder, "run-" + run)
-    for sub in ("voc", "reports", "log"):
+    for sub in ("voc", "reports", "log", "html"):
         os.makedirs(os.path.join(work, sub), exist_ok=True)
     for name in ("submissions", "template.txt"):
         link = os.path.join(work, name)
@@ -94,6 +95,30 @@ def figures(rows, students, planted):
     return lowest, highest, containment
 
 
+def planted_groups(planted):
+    """The students the planted pairs join, each group as a set of folders."""
+    groups = []
+    for a, b in planted:
+        joined = [g for g in groups if a in g or b in g]
+        merged = {a, b}.union(*joined)
+        groups = [g for g in groups if g not in joined] + [merged]
+    return sorted(groups, key=sorted)
+
+
+def check_groups(work, planted):
+    """The groups file of a run holds exactly the planted groups; a message for each difference."""
+    path = os.path.join(work, "groups.csv")
+    if not os.path.exists(path):
+        return ["no groups file"]
+    found = {}
+    with open(path, newline="", encoding="utf-8") as source:
+        for row in csv.DictReader(source):
+            found.setdefault(row["group"], set()).add(folder_of(row["document"]))
+    got = sorted(found.values(), key=sorted)
+    want = planted_groups(planted)
+    return [] if got == want else [f"groups {[sorted(g) for g in got]}, planted {[sorted(g) for g in want]}"]
+
+
 def short(pair):
     return " & ".join(name.split("_")[0] for name in pair)
 
@@ -135,6 +160,21 @@ def main():
                 innocent = max((v for p, v in containment.items() if p not in set(planted)), default=0.0)
                 print(f"    containment of the pasted pair {containment.get(pasted, 0.0):.4f}, "
                       f"highest of an innocent pair {innocent:.4f}")
+                # The pasted body is wholly in the other: its side reads 1.00 to two places (only
+                # the chunks across its own header's end are not).
+                if run == "b" and containment.get(pasted, 0.0) < 0.99:
+                    print("    the pasted essay's side should read 1.00")
+                    failed = True
+            if run == "b":
+                problems = check_groups(os.path.join(folder, "run-" + run), planted)
+                for problem in problems:
+                    print(f"    {problem}")
+                if not problems:
+                    print(f"    groups: the {len(planted_groups(planted))} planted ones, no other")
+                if not os.path.exists(os.path.join(folder, "run-b", "html", "index.html")):
+                    problems.append("no index.html")
+                    print("    no index.html")
+                failed = failed or bool(problems)
         return 1 if failed else 0
 
 
