@@ -22,6 +22,7 @@
 #include "summary/csv.h"
 #include "summary/html.h"
 #include "summary/passages.h"
+#include "summary/shown.h"
 #include "temp_dir.h"
 
 namespace {
@@ -565,6 +566,30 @@ TEST_F(ReadableResults, SeveralThreadsWriteTheSameBytesAsOne) {
     }
     EXPECT_EQ(written[0].size(), pairs.size() + 2);
     EXPECT_TRUE(written[0] == written[1]);
+  }
+}
+
+// Each document is prepared once while the budget holds them all; past it, documents are
+// prepared again as needed, and read the same.
+TEST_F(ReadableResults, ShownDocumentsArePreparedOnceWithinTheBudget) {
+  RunContext context({{"file1", temp.file(kOddName).c_str()}, {"file2", temp.file("b.txt").c_str()},
+                      {"file3", temp.file("c.txt").c_str()}});
+  ASSERT_NO_FATAL_FAILURE(load(context, 3));
+  const std::vector<std::pair<int32_t, int32_t>> pages = {{0, 1}, {0, 2}, {1, 2}, {0, 1}};
+  struct Case { size_t budget; size_t prepared; };
+  const Case cases[] = {{size_t{1} << 30, 3}, {0, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    TShownDocuments documents(files, fakeNormalise, 3, nullptr, pages, c.budget);
+    for (size_t page = 0; page < pages.size(); ++page) {
+      for (const int32_t document : {pages[page].first, pages[page].second}) {
+        const std::shared_ptr<const TShownDocument> shown = documents.get(document, page);
+        EXPECT_TRUE(shown->readable);
+        EXPECT_EQ(shown->bytes, readAll(files.document(document)->fullPath()).substr(0, shown->bytes.size()));
+        EXPECT_EQ(shown->match.chunkSize, 3u);
+      }
+    }
+    EXPECT_EQ(documents.preparedCount(), c.prepared);
   }
 }
 
