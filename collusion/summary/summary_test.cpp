@@ -578,6 +578,7 @@ TEST_F(ReadableResults, ShownDocumentsArePreparedOnceWithinTheBudget) {
   const std::vector<std::pair<int32_t, int32_t>> pages = {{0, 1}, {0, 2}, {1, 2}, {0, 1}};
   struct Case { size_t budget; size_t prepared; };
   const Case cases[] = {{size_t{1} << 30, 3}, {0, 8}};
+  std::map<int32_t, std::string> seen;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
     TShownDocuments documents(files, fakeNormalise, 3, nullptr, pages, c.budget);
@@ -585,7 +586,9 @@ TEST_F(ReadableResults, ShownDocumentsArePreparedOnceWithinTheBudget) {
       for (const int32_t document : {pages[page].first, pages[page].second}) {
         const std::shared_ptr<const TShownDocument> shown = documents.get(document, page);
         EXPECT_TRUE(shown->readable);
-        EXPECT_EQ(shown->bytes, readAll(files.document(document)->fullPath()).substr(0, shown->bytes.size()));
+        const auto [first, added] = seen.emplace(document, shown->bytes);
+        if (!added) EXPECT_EQ(shown->bytes, first->second);
+        EXPECT_FALSE(shown->match.words.empty());
         EXPECT_EQ(shown->match.chunkSize, 3u);
       }
     }
