@@ -587,7 +587,9 @@ TEST_F(ReadableResults, ShownDocumentsArePreparedOnceWithinTheBudget) {
         const std::shared_ptr<const TShownDocument> shown = documents.get(document, page);
         EXPECT_TRUE(shown->readable);
         const auto [first, added] = seen.emplace(document, shown->bytes);
-        if (!added) EXPECT_EQ(shown->bytes, first->second);
+        if (!added) {
+          EXPECT_EQ(shown->bytes, first->second);
+        }
         EXPECT_FALSE(shown->match.words.empty());
         EXPECT_EQ(shown->match.chunkSize, 3u);
       }
