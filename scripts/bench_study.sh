@@ -5,7 +5,7 @@
 # Environment: TX_BENCH_BIN  a txcollusion to measure (default: a Release build of this tree)
 #              TX_BENCH_BUILD its build folder (default build/bench-study)
 #              TX_BENCH_WORK  scratch folder (default /tmp/tx-bench-study; the rendered pages are kept)
-#              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim names stopwords large
+#              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim html names stopwords large
 #              TX_BENCH_LARGE_MB size of the large step's document (default 210)
 #              TX_BENCH_SAVE_RUNS rounds of the save study and its floors (default 3)
 #              TX_BENCH_FS_GB size of each fresh file system's image file (default 12, sparse)
@@ -22,7 +22,7 @@ source "$ROOT/scripts/packages.sh"
 ensure_packages man-db groff-base manpages time similarity-tester g++ cmake ninja-build libbenchmark-dev e2fsprogs mount
 
 WORK=${TX_BENCH_WORK:-/tmp/tx-bench-study}
-STEPS=${TX_BENCH_STEPS:-sim save throughput mode2 minsim names stopwords large}
+STEPS=${TX_BENCH_STEPS:-sim save throughput mode2 minsim html names stopwords large}
 BUILD=${TX_BENCH_BUILD:-$ROOT/build/bench-study}
 mkdir -p "$WORK"
 
@@ -94,7 +94,7 @@ study() {
   local name=$1 extra=$2 list=$3 n=0
   fresh_fs
   OUT=$FS/out-$name
-  mkdir -p "$OUT/rep" "$OUT/voc"
+  mkdir -p "$OUT/rep" "$OUT/voc" "$OUT/html"
   {
     echo "interLangFileName=$ROOT/example/messages-en.txt"
     echo "languageFileName=${LISTS:-$ROOT/example/lists-en.txt}"
@@ -195,6 +195,18 @@ fi
 if want minsim; then
   study m3-10k-min "collusionMode=3\nminSimilarity=0.5\n" "$WORK/10k.list"
   echo "mode 3, 10,000 pages, minSimilarity=0.5: compare ${COMPARE} s, ${FILES} files, peak ${RSS_MB} MB, wall ${WALL} s"
+  drop_fs
+fi
+
+if want html; then
+  # About 52,000 pairs with pages, as a large class study gives; the pages' share is the wall time
+  # after the save phase's mark.
+  corpus 3000 > "$WORK/3k.list"
+  study html-3k "collusionMode=3\nminSimilarity=0.45\nhtmlReport=$WORK/fs/out-html-3k/html\nsummaryFile=$WORK/fs/out-html-3k/summary.csv\n" "$WORK/3k.list"
+  PAGES=$(find "$OUT/html" -name 'pair-*.html' | wc -l)
+  BEFORE=$(awk -v a="$PREP" -v b="$EXTRACT" -v c="$COMPARE" -v d="$SAVE" 'BEGIN { print a + b + c + d }')
+  HTML=$(awk -v w="$WALL" -v b="$BEFORE" 'BEGIN { printf "%.2f", w - b }')
+  echo "mode 3, 3,000 pages, minSimilarity=0.45, htmlReport: $PAGES pages, wall ${WALL} s, pages and index ${HTML} s ($(awk -v h="$HTML" -v w="$WALL" 'BEGIN { printf "%.0f", 100 * h / w }')% of the run)"
   drop_fs
 fi
 
