@@ -27,6 +27,16 @@
 
 namespace {
 
+// Each marked passage of a page as "side colour text".
+std::vector<std::string> marksOf(const std::string& page) {
+  const std::regex mark("<mark id=\"(d[12])-(\\d+)\" class=\"(c\\d)\"[^>]*>([^<]*)</mark>");
+  std::vector<std::string> marks;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), mark); it != std::sregex_iterator(); ++it) {
+    marks.push_back((*it)[1].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
+  }
+  return marks;
+}
+
 TEST(Csv, QuotesOnlyWhatNeedsIt) {
   struct Case { std::string in; std::string want; };
   const Case cases[] = {
@@ -320,11 +330,7 @@ TEST_F(ReadableResults, WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides) {
 
   const std::string page = readAll(out + "/html/pair-1-2.html");
   EXPECT_EQ(page.find("\n"), page.find("\r\n") + 1);
-  const std::regex mark("<mark id=\"(d[12])-(\\d+)\" class=\"(c\\d)\"[^>]*>([^<]*)</mark>");
-  std::vector<std::string> marks;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), mark); it != std::sregex_iterator(); ++it) {
-    marks.push_back((*it)[1].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
-  }
+  const std::vector<std::string> marks = marksOf(page);
   EXPECT_EQ(marks, (std::vector<std::string>{
                        "d1 c0 Along the Nile, farmers moved grain to markets on boats",
                        "d1 c1 Merchants learned to read the water like a ledger.",
@@ -486,11 +492,7 @@ TEST_F(ReadableResults, TheClassLayoutNamesStudentsAndShowsSharesAndGroups) {
   EXPECT_NE(page.find("<dt>Share of first</dt><dd>0.3000</dd>"), std::string::npos);
   EXPECT_NE(page.find("(1 chunks in this study) is left out"), std::string::npos);
   EXPECT_NE(page.find("@media print{"), std::string::npos);
-  const std::regex mark("<mark id=\"(d[12])-(\\d+)\" class=\"(c\\d)\"[^>]*>([^<]*)</mark>");
-  std::vector<std::string> marks;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), mark); it != std::sregex_iterator(); ++it) {
-    marks.push_back((*it)[1].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
-  }
+  const std::vector<std::string> marks = marksOf(page);
   // The left-out "water like ledger" ends the second passage early on both sides.
   EXPECT_EQ(marks, (std::vector<std::string>{
                        "d1 c0 Along the Nile, farmers moved grain to markets on boats",
