@@ -34,11 +34,31 @@ TChunkIndex indexChunks(const TMatchText& text, size_t size) {
   return index;
 }
 
-// The first position in other where the chunk of text at start occurs, or -1.
+size_t filterSlot(uint64_t hash, size_t slots) {
+  return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32) & (slots - 1);
+}
+
+std::vector<uint64_t> filterChunks(const TChunkIndex& index) {
+  size_t slots = 64;
+  while (slots < index.size() * 16 && slots < (size_t{1} << 30)) slots *= 2;
+  std::vector<uint64_t> filter(slots / 64, 0);
+  for (const auto& entry : index) {
+    const size_t slot = filterSlot(entry.first, slots);
+    filter[slot / 64] |= uint64_t{1} << (slot % 64);
+  }
+  return filter;
+}
+
+// The first position in other where the chunk of text at start occurs, or -1. otherFilter, when
+// not empty, is other's filter of that index.
 int64_t findChunk(const TMatchText& text, size_t start, size_t length, const TMatchText& other,
-                  const TChunkIndex& otherIndex) {
+                  const TChunkIndex& otherIndex, const std::vector<uint64_t>& otherFilter) {
   if (chunkLength(other, length) != length) return -1;
   const uint64_t hash = chunkHashAt(text, start, length);
+  if (!otherFilter.empty()) {
+    const size_t slot = filterSlot(hash, otherFilter.size() * 64);
+    if ((otherFilter[slot / 64] >> (slot % 64) & 1) == 0) return -1;
+  }
   auto it = std::lower_bound(otherIndex.begin(), otherIndex.end(), std::make_pair(hash, uint32_t{0}));
   for (; it != otherIndex.end() && it->first == hash; ++it) {
     if (sameChunk(text, start, other, it->second, length)) return it->second;
@@ -62,7 +82,7 @@ struct TSide {
 bool isWordByte(std::string_view bytes, uint32_t at) { return at < bytes.size() && !isWordSeparator(bytes[at]); }
 
 TSide findRuns(const TMatchText& text, std::string_view bytes, const TMatchText& other, const TChunkIndex& otherIndex,
-               size_t size) {
+               const std::vector<uint64_t>& otherFilter, size_t size) {
   TSide side;
   const size_t count = chunkCount(text, size);
   const size_t length = chunkLength(text, size);
@@ -87,7 +107,7 @@ TSide findRuns(const TMatchText& text, std::string_view bytes, const TMatchText&
       side.runs.back().lastChunk = static_cast<uint32_t>(i);
       continue;
     }
-    const int64_t found = findChunk(text, i, length, other, otherIndex);
+    const int64_t found = findChunk(text, i, length, other, otherIndex, otherFilter);
     previous = found;
     if (found < 0) continue;
     if (continues) {
@@ -257,6 +277,7 @@ void indexMatchText(TMatchText& text, int gramsSize, const TLeftOutChunks* leftO
   const size_t size = static_cast<size_t>(std::max(1, gramsSize));
   text.chunkSize = size;
   text.chunkIndex = indexChunks(text, size);
+  text.chunkFilter = filterChunks(text.chunkIndex);
   text.leftOut.clear();
   if (leftOut == nullptr || leftOut->empty()) return;
   const size_t count = chunkCount(text, size);
@@ -278,8 +299,9 @@ TPassagePair findPassages(const TMatchText& first, std::string_view firstBytes, 
   if (second.chunkSize != size) secondOwn = indexChunks(second, size);
   const TChunkIndex& firstIndex = first.chunkSize == size ? first.chunkIndex : firstOwn;
   const TChunkIndex& secondIndex = second.chunkSize == size ? second.chunkIndex : secondOwn;
-  TSide a = findRuns(first, firstBytes, second, secondIndex, size);
-  TSide b = findRuns(second, secondBytes, first, firstIndex, size);
+  const std::vector<uint64_t> none;
+  TSide a = findRuns(first, firstBytes, second, secondIndex, second.chunkSize == size ? second.chunkFilter : none, size);
+  TSide b = findRuns(second, secondBytes, first, firstIndex, first.chunkSize == size ? first.chunkFilter : none, size);
   for (const TRun& run : a.runs) {
     TPassage& passage = a.passages[a.passageOfChunk[run.firstChunk]];
     if (passage.counterpart < 0) passage.counterpart = b.passageOfChunk[run.otherChunk];

@@ -25,6 +25,9 @@ struct TMatchText {
   // (empty when none is).
   size_t chunkSize = 0;
   std::vector<std::pair<uint64_t, uint32_t>> chunkIndex;
+  // One bit per slot of the chunk hashes, a power of two many: most chunks another text holds are
+  // not in this one, and one bit says so without searching the index.
+  std::vector<uint64_t> chunkFilter;
   std::vector<char> leftOut;
 };
 

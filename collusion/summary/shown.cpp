@@ -31,6 +31,8 @@ void loadShown(const TDocument& document, const TNormalise& normalise, int grams
   if (!shown.whole) shown.bytes.resize(shownCut(shown.bytes, kShownBytes));
   shown.readable = true;
   shown.utf8 = isValidUtf8(shown.bytes);
+  shown.sameUnits = std::none_of(shown.bytes.begin(), shown.bytes.end(),
+                                 [](char c) { return c == '\r' || static_cast<unsigned char>(c) >= 0x80; });
   prepareMatchText(shown.bytes, normalise, shown.match);
   indexMatchText(shown.match, gramsSize, leftOut);
 }
@@ -40,7 +42,8 @@ size_t shownMemory(const TShownDocument& shown) {
   return sizeof shown + shown.bytes.capacity() + match.normalised.capacity() +
          match.words.capacity() * sizeof(std::string_view) + match.wordHashes.capacity() * sizeof(uint64_t) +
          (match.wordBegin.capacity() + match.wordEnd.capacity()) * sizeof(uint32_t) +
-         match.chunkIndex.capacity() * sizeof(match.chunkIndex[0]) + match.leftOut.capacity();
+         match.chunkIndex.capacity() * sizeof(match.chunkIndex[0]) +
+         match.chunkFilter.capacity() * sizeof(uint64_t) + match.leftOut.capacity();
 }
 
 TShownDocuments::TShownDocuments(const TFiles& files, TNormalise normalise, int gramsSize,
