@@ -22,6 +22,8 @@ struct TShownDocument {
   bool readable = false;
   bool whole = true;
   bool utf8 = true;
+  // No CR and no byte past ASCII: a byte offset is also the offset a browser counts in the text.
+  bool sameUnits = true;
   std::string bytes;
   uint64_t fileSize = 0;
   TMatchText match;

@@ -115,6 +115,23 @@ const char* const kPageScript =
     "if(e.key==='Enter'&&m.matches&&m.matches('mark[data-to]')){e.preventDefault();go(m);}});"
     "})();";
 
+// The class layout's pages hold no document text: each document's text is written once, in a
+// script file of its own beside the pages, and the page marks its passages in it as it opens.
+// Marks come four numbers each: begin, end (code units of the text), colour and counterpart.
+const char* const kClassTextScript =
+    "function txShow(id,other,n,file,m){var pre=document.getElementById(id),t=txTexts[n];"
+    "if(typeof t!=='string'){var p=document.createElement('p');p.className='note warn';"
+    "p.textContent='\\u00a0The text of this document is in '+file+', which could not be read: keep it beside "
+    "this page.';pre.parentNode.replaceChild(p,pre);return}"
+    "var f=document.createDocumentFragment(),at=0;"
+    "for(var k=0;k+3<m.length;k+=4){var b=m[k],e=m[k+1];"
+    "if(b>at)f.appendChild(document.createTextNode(t.slice(at,b)));"
+    "var x=document.createElement('mark');x.id=id+'-'+k/4;x.className='c'+m[k+2];"
+    "if(m[k+3]>=0){x.tabIndex=0;x.setAttribute('data-to',other+'-'+m[k+3]);"
+    "x.title='Shared passage: click or press Enter to see it in the other document'}"
+    "x.textContent=t.slice(b,e);f.appendChild(x);at=e}"
+    "if(at<t.length)f.appendChild(document.createTextNode(t.slice(at)));pre.appendChild(f)}";
+
 // First strong isolate and pop directional isolate: <bdi> for the title, which holds no markup.
 const char* const kIsolate = "\xE2\x81\xA8";
 const char* const kEndIsolate = "\xE2\x81\xA9";
@@ -169,6 +186,56 @@ void writeSide(TTextWriter& writer, const char* side, const char* otherSide, con
   writer.write(out);
 }
 
+// The class layout's side: its heading and notes, and the place its text goes.
+std::string classSide(const char* side, const std::string& path, const TShownDocument& shown) {
+  std::string out = std::string("<section aria-label=\"") + (side[1] == '1' ? "First" : "Second") +
+                    " document\"><h2><bdi>" + htmlName(path) + "</bdi></h2>\n";
+  if (!shown.readable) {
+    return out + "<p class=\"note warn\">The document could not be read again for this page.</p></section>\n";
+  }
+  if (!shown.utf8) out += "<p class=\"note\">&nbsp;Not UTF-8: shown as Windows-1252 (Western European).</p>\n";
+  if (!shown.whole) {
+    out += "<p class=\"note warn\">&nbsp;Only the first " + sizeText(shown.bytes.size()) + " of " +
+           sizeText(shown.fileSize) + " are shown and searched for shared passages.</p>\n";
+  }
+  return out + "<pre class=\"text\" id=\"" + side + "\" tabindex=\"0\"></pre></section>\n";
+}
+
+// The page script's call that fills a side: the text's number and file, and its marks.
+std::string classSideCall(const char* side, const char* otherSide, int32_t document, const std::string& textName,
+                          const TShownDocument& shown, const std::vector<TPassage>& passages) {
+  std::vector<uint32_t> offsets;
+  offsets.reserve(passages.size() * 2);
+  for (const TPassage& passage : passages) {
+    offsets.push_back(passage.begin);
+    offsets.push_back(passage.end);
+  }
+  if (!shown.sameUnits) toShownUnits(shown.bytes, shown.utf8, offsets);
+  std::string out = std::string("txShow(\"") + side + "\",\"" + otherSide + "\"," + std::to_string(document + 1) +
+                    ",\"";
+  appendScriptText(out, textName, true);
+  out += "\",[";
+  for (size_t k = 0; k < passages.size(); ++k) {
+    if (k > 0) out += ',';
+    out += std::to_string(offsets[2 * k]) + ',' + std::to_string(offsets[2 * k + 1]) + ',' +
+           std::to_string(passages[k].colour % 8) + ',' + std::to_string(passages[k].counterpart);
+  }
+  return out + "]);\n";
+}
+
+// A document's text for the class layout's pages, as the script its pages load.
+bool writeClassText(const TOutputFolder& folder, const std::string& path, int32_t document,
+                    const TShownDocument& shown) {
+  TTextWriter writer;
+  if (!writer.open(folder, path.substr(std::min(folder.prefix().size(), path.size())))) return false;
+  std::string out = "txText(" + std::to_string(document + 1) + ",\"";
+  out.reserve(shown.bytes.size() + shown.bytes.size() / 8 + 32);
+  appendScriptText(out, shown.bytes, shown.utf8);
+  out += "\");\n";
+  writer.write(out);
+  return writer.close();
+}
+
 // What a page says beyond its pair: the names it gives the documents and, in the class layout,
 // the index page that lists it and what the study left out.
 struct TPageView {
@@ -178,7 +245,26 @@ struct TPageView {
   std::string back = "index.html";
   size_t leftOutChunks = 0;
   int minPassageWords = 1;
+  // The class layout's text files of the two documents, and the style and script all pages share.
+  std::string firstText;
+  std::string secondText;
+  std::string styleFile;
+  std::string scriptFile;
 };
+
+// The class layout's style sheet and script, written once for all its pages; false when one could
+// not be written.
+bool writeClassShared(const std::string& stylePath, const std::string& scriptPath) {
+  TTextWriter style;
+  if (!style.open(stylePath)) return false;
+  style.write(std::string(kPageStyle) + kPrintStyle + "\n");
+  if (!style.close()) return false;
+  TTextWriter script;
+  if (!script.open(scriptPath)) return false;
+  script.write(std::string("var txTexts={};function txText(n,t){txTexts[n]=t}\n") + kClassTextScript + "\n" +
+               kPageScript + "\n");
+  return script.close();
+}
 
 bool writePage(const TOutputFolder& folder, const std::string& path, const TPairResult& pair, const TPageView& view,
                const TShownDocument& first, const TShownDocument& second, const TPassagePair& passages) {
@@ -200,8 +286,8 @@ bool writePage(const TOutputFolder& folder, const std::string& path, const TPair
     const std::string head =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        fractionText(pair.similarity) + " " + titleNames + "</title>\n<style>" + kPageStyle + kPrintStyle +
-        "</style>\n</head>\n<body>\n<header>\n<a class=\"screen\" href=\"" + view.back +
+        fractionText(pair.similarity) + " " + titleNames + "</title>\n<link rel=\"stylesheet\" href=\"" +
+        htmlName(view.styleFile) + "\">\n</head>\n<body>\n<header>\n<a class=\"screen\" href=\"" + view.back +
         "\">&larr; All pairs</a>\n<h1>" + names + "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" +
         fractionText(pair.similarity) +
         "</dd></div>\n<div title=\"The share of the first document's chunks that the second also holds\"><dt>Share of "
@@ -217,8 +303,28 @@ bool writePage(const TOutputFolder& folder, const std::string& path, const TPair
                                         " words are not marked"
                                   : std::string()) +
         ".<span class=\"screen\"> Click a passage, or press Tab to reach it and Enter, to scroll the other document "
-        "to it.</span></p>\n</header>\n<main>\n";
+        "to it.</span></p>\n<noscript><p class=\"note warn\">This page shows the documents with JavaScript, "
+        "which is off.</p></noscript>\n</header>\n<main>\n";
     writer.write(head);
+    std::string body = classSide("d1", firstPath, first) + classSide("d2", secondPath, second) +
+                       "</main>\n<script src=\"" + htmlName(view.scriptFile) + "\"></script>\n";
+    std::string calls;
+    const struct {
+      const char* side;
+      const char* otherSide;
+      const TShownDocument& shown;
+      const std::string& text;
+      int32_t document;
+      const std::vector<TPassage>& passages;
+    } sides[] = {{"d1", "d2", first, view.firstText, pair.first, passages.first},
+                 {"d2", "d1", second, view.secondText, pair.second, passages.second}};
+    for (const auto& side : sides) {
+      if (!side.shown.readable) continue;
+      body += "<script src=\"" + htmlName(side.text) + "\"></script>\n";
+      calls += classSideCall(side.side, side.otherSide, side.document, side.text, side.shown, side.passages);
+    }
+    writer.write(body + "<script>\n" + calls + "</script>\n</body>\n</html>\n");
+    return writer.close();
   } else {
     const std::string head =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -356,6 +462,7 @@ struct TPageResult {
   bool written = false;
   TLogBuffer log;
   std::vector<std::string> lost;
+  std::vector<std::string> textsLost;  // the class layout's text files that could not be written
 };
 
 // What the HTML phase works from.
@@ -437,6 +544,29 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
     for (size_t rank = 0; rank < in.order.size(); ++rank) rankOf[in.order[rank]] = rank;
   }
 
+  // The class layout writes each document's text once, with the first page that shows it; names
+  // are claimed in that order.
+  std::vector<std::string> textPaths;
+  std::vector<size_t> textTask;
+  std::string stylePath;
+  std::string scriptPath;
+  if (classLayout) {
+    stylePath = claimOutput(joinPath(config.htmlReport, "pairs.css"));
+    scriptPath = claimOutput(joinPath(config.htmlReport, "pairs.js"));
+    textPaths.resize(static_cast<size_t>(std::max(0, files.size())));
+    textTask.assign(textPaths.size(), SIZE_MAX);
+    for (size_t task = 0; task < pagePairs.size(); ++task) {
+      const TPairResult& pair = pairs[pagePairs[task]];
+      if (!reportWritten[pagePairs[task]]) continue;
+      for (const int32_t document : {pair.first, pair.second}) {
+        const size_t d = static_cast<size_t>(document);
+        if (textTask[d] != SIZE_MAX) continue;
+        textTask[d] = task;
+        textPaths[d] = claimOutput(joinPath(config.htmlReport, "text-" + std::to_string(document + 1) + ".js"));
+      }
+    }
+  }
+
   std::vector<std::string> pages(pairs.size());
   // Only the pages between work and emit are held, a few dozen: not one result per page of a
   // study of millions of pairs.
@@ -444,6 +574,12 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
   std::map<size_t, TPageResult> results;
   bool result = true;
   bool folderMissing = false;
+  // Without the folder the pages say so, once.
+  if (classLayout && !pagePairs.empty() && !writeClassShared(stylePath, scriptPath) &&
+      pathExists(config.htmlReport)) {
+    logWarning("warning_html_not_written", joinPath(config.htmlReport, "pairs.*"));
+    result = false;
+  }
   // Once the folder is found missing no page can be written: later pages are not tried.
   std::atomic<bool> stopped{false};
   const TParallelTasks parallel(config.threads, pagePairs.size());
@@ -468,11 +604,22 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
           view.back = fileNameOf(indexPaths[rankOf[i] / kIndexRowsPerPage]);
           view.leftOutChunks = in.comparison.leftOutChunks.size();
           view.minPassageWords = config.htmlMinPassageWords;
+          view.styleFile = fileNameOf(stylePath);
+          view.scriptFile = fileNameOf(scriptPath);
+          view.firstText = fileNameOf(textPaths[static_cast<size_t>(pair.first)]);
+          view.secondText = fileNameOf(textPaths[static_cast<size_t>(pair.second)]);
         } else {
           view.firstName = files.document(pair.first)->givenPath();
           view.secondName = files.document(pair.second)->givenPath();
         }
         TCapturedOutputFailures lost;
+        if (classLayout) {
+          for (const auto& [document, shown] : {std::pair(pair.first, first.get()), std::pair(pair.second, second.get())}) {
+            const size_t d = static_cast<size_t>(document);
+            if (textTask[d] != task || !shown->readable) continue;
+            if (!writeClassText(folder, textPaths[d], document, *shown)) out.textsLost.push_back(textPaths[d]);
+          }
+        }
         out.path = claimOutput(joinPath(config.htmlReport, pageName(pair)), out.log);
         out.written = writePage(folder, out.path, pair, view, *first, *second, passages);
         out.lost = lost.take();
@@ -499,6 +646,10 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
         }
         out.log.flush();
         for (const std::string& path : out.lost) recordOutputFailure(path);
+        for (const std::string& path : out.textsLost) {
+          logWarning("warning_html_not_written", path);
+          result = false;
+        }
         if (out.written) {
           pages[i] = fileNameOf(out.path);
           ++pagesWritten;

@@ -37,6 +37,105 @@ std::vector<std::string> marksOf(const std::string& page) {
   return marks;
 }
 
+// The text a JavaScript string literal's content stands for, in UTF-8 (the escapes the pages use).
+std::string unescapeScript(std::string_view literal) {
+  std::string out;
+  for (size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] != '\\' || i + 1 == literal.size()) {
+      out += literal[i];
+      continue;
+    }
+    const char c = literal[++i];
+    if (c == 'n') {
+      out += '\n';
+    } else if (c == 't') {
+      out += '\t';
+    } else if (c == 'u') {
+      const unsigned value = static_cast<unsigned>(std::stoul(std::string(literal.substr(i + 1, 4)), nullptr, 16));
+      i += 4;
+      out += static_cast<char>(0xE0 | (value >> 12));
+      out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (value & 0x3F));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Well-formed UTF-8 as the UTF-16 code units a browser's string holds, and back.
+std::u16string toUtf16(std::string_view utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t value = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (value >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(value);
+    }
+    i += length;
+  }
+  return out;
+}
+std::string toUtf8(std::u16string_view units) {
+  std::string out;
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string readAll(const std::string& path);
+
+// Each passage a class layout page marks, as "side colour text": its script's marks applied to
+// the text files beside it, as the browser does.
+std::vector<std::string> classMarksOf(const std::string& folder, const std::string& page) {
+  const std::regex call("txShow\\(\"(d[12])\",\"d[12]\",(\\d+),\"([^\"]+)\",\\[([0-9,-]*)\\]\\);");
+  const std::regex text("^txText\\((\\d+),\"(.*)\"\\);\r\n$");
+  std::vector<std::string> marks;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), call); it != std::sregex_iterator(); ++it) {
+    std::smatch file;
+    const std::string script = readAll(folder + "/" + (*it)[3].str());
+    if (!std::regex_match(script, file, text) || file[1].str() != (*it)[2].str()) {
+      marks.push_back("bad text file " + (*it)[3].str());
+      continue;
+    }
+    const std::u16string units = toUtf16(unescapeScript(file[2].str()));
+    std::vector<size_t> numbers;
+    const std::string list = (*it)[4].str();
+    for (size_t at = 0; at < list.size();) {
+      const size_t comma = std::min(list.find(',', at), list.size());
+      numbers.push_back(static_cast<size_t>(std::stol(list.substr(at, comma - at)) & 0xFFFFFFF));
+      at = comma + 1;
+    }
+    for (size_t k = 0; k + 3 < numbers.size(); k += 4) {
+      marks.push_back((*it)[1].str() + " c" + std::to_string(numbers[k + 2]) + " " +
+                      toUtf8(units.substr(numbers[k], numbers[k + 1] - numbers[k])));
+    }
+  }
+  return marks;
+}
+
 TEST(Csv, QuotesOnlyWhatNeedsIt) {
   struct Case { std::string in; std::string want; };
   const Case cases[] = {
@@ -96,6 +195,54 @@ TEST(Html, TextIsEscapedDecodedAndReadable) {
     appendHtmlText(out, c.in, 0, c.in.size(), c.utf8);
     EXPECT_EQ(out, c.want);
   }
+}
+
+// The class layout's text files carry what appendHtmlText shows, and marks count as a browser does.
+TEST(Html, ScriptTextShowsTheSameCharactersAndCountsCodeUnits) {
+  struct Case { std::string in; bool utf8; std::string literal; };
+  const Case cases[] = {
+      {"a<b & \"c\" 'd'> \\", true, "a<b & \\\"c\\\" 'd'> \\\\"},
+      {"one\r\ntwo\rthree\n\tend", true, "one\\ntwo\\nthree\\n\\tend"},
+      {std::string("nul\0!\x7F", 6), true, "nul\xE2\x90\x80!\xE2\x90\xA1"},
+      {"caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x98\x80 x\xFFy", true,
+       "caf\xC3\xA9 \\u2028 \xF0\x9F\x98\x80 x\xEF\xBF\xBDy"},
+      {"caf\xE9 \x80 \x81", false, "caf\xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::string literal;
+    appendScriptText(literal, c.in, c.utf8);
+    EXPECT_EQ(literal, c.literal);
+    std::string html;
+    appendHtmlText(html, c.in, 0, c.in.size(), c.utf8);
+    std::string shown = unescapeScript(literal);
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}, {"'", "&#39;"}}) {
+      for (size_t at = shown.find(from); at != std::string::npos; at = shown.find(from, at + to.size())) {
+        shown.replace(at, from.size(), to);
+      }
+    }
+    EXPECT_EQ(shown, html);
+    // Every offset before an ASCII byte other than a CR's LF counts the code units shown before it.
+    std::vector<uint32_t> offsets;
+    for (size_t at = 0; at <= c.in.size(); ++at) {
+      if (at == c.in.size() || (static_cast<unsigned char>(c.in[at]) < 0x80 && !(c.in[at] == '\n' && at > 0 &&
+                                                                                     c.in[at - 1] == '\r'))) {
+        offsets.push_back(static_cast<uint32_t>(at));
+      }
+    }
+    std::vector<uint32_t> units = offsets;
+    toShownUnits(c.in, c.utf8, units);
+    for (size_t k = 0; k < offsets.size(); ++k) {
+      std::string prefix;
+      appendScriptText(prefix, c.in.substr(0, offsets[k]), c.utf8);
+      EXPECT_EQ(units[k], toUtf16(unescapeScript(prefix)).size()) << "offset " << offsets[k];
+    }
+  }
+  // Inside a character or a CR LF an offset counts as its start.
+  std::vector<uint32_t> inside = {1, 5, 6};
+  toShownUnits("a\xF0\x9F\x98\x80\r\nb", true, inside);
+  EXPECT_EQ(inside, (std::vector<uint32_t>{1, 3, 3}));
 }
 
 TEST(Html, Utf8IsCheckedStrictly) {
@@ -491,8 +638,10 @@ TEST_F(ReadableResults, TheClassLayoutNamesStudentsAndShowsSharesAndGroups) {
   EXPECT_NE(page.find("<h1><bdi>Ann Lee</bdi> and <bdi>Bob &lt;Stone&gt;</bdi></h1>"), std::string::npos);
   EXPECT_NE(page.find("<dt>Share of first</dt><dd>0.3000</dd>"), std::string::npos);
   EXPECT_NE(page.find("(1 chunks in this study) is left out"), std::string::npos);
-  EXPECT_NE(page.find("@media print{"), std::string::npos);
-  const std::vector<std::string> marks = marksOf(page);
+  EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"pairs.css\">"), std::string::npos);
+  EXPECT_NE(readAll(html + "/pairs.css").find("@media print{"), std::string::npos);
+  EXPECT_EQ(page.find("Along the Nile"), std::string::npos);  // the text is in its own file
+  const std::vector<std::string> marks = classMarksOf(html, page);
   // The left-out "water like ledger" ends the second passage early on both sides.
   EXPECT_EQ(marks, (std::vector<std::string>{
                        "d1 c0 Along the Nile, farmers moved grain to markets on boats",
@@ -566,7 +715,8 @@ TEST_F(ReadableResults, SeveralThreadsWriteTheSameBytesAsOne) {
       ASSERT_TRUE(writeResults(context.environment->config, own, preProc, pairs));
       written[threads == 1 ? 0 : 1] = filesBelow(folder);
     }
-    EXPECT_EQ(written[0].size(), pairs.size() + 2);
+    // The class layout writes each document's text once beside the pages, and their style and script.
+    EXPECT_EQ(written[0].size(), pairs.size() + 2 + (classLayout ? 12 + 2 : 0));
     EXPECT_TRUE(written[0] == written[1]);
   }
 }

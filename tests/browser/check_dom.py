@@ -59,6 +59,17 @@ if kind == "pair":
     ]
     print("marks:", parser.marks)
     sys.exit(0 if parser.marks == want else 1)
+if kind == "class-pair":
+    # The class layout's page fills both sides from the text files beside it as it opens.
+    want = [
+        ("d1-0", "c0", "d2-0", "Along the Nile, farmers moved grain to markets on boats"),
+        ("d1-1", "c1", "d2-1", "Merchants learned to read the water like"),
+        ("d2-0", "c0", "d1-0", "ALONG THE NILE FARMERS MOVED GRAIN TO MARKETS ON BOATS,"),
+        ("d2-1", "c1", "d1-1", "merchants learned to read the water like"),
+    ]
+    print("marks:", parser.marks)
+    text = open(path, encoding="utf-8").read()
+    sys.exit(0 if parser.marks == want and "Rivers &amp; Trade" in text else 1)
 if kind == "example":
     # The example study run by the real program: its planted passages are marked on both sides,
     # each in the colour of the counterpart it points to.

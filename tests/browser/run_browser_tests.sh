@@ -46,6 +46,8 @@ else
   chrome --dump-dom "file://$class/index.html" >"$artefacts/class-index-dom.html"
   check class-index python3 "$here/check_dom.py" class-index "$artefacts/class-index-dom.html"
   check class-index-screenshot chrome --screenshot="$artefacts/class-index.png" "file://$class/index.html"
+  chrome --dump-dom "file://$class/pair-1-2.html" >"$artefacts/class-pair-dom.html"
+  check class-pair-passages python3 "$here/check_dom.py" class-pair "$artefacts/class-pair-dom.html"
   check class-pair-screenshot chrome --screenshot="$artefacts/class-pair-page.png" "file://$class/pair-1-2.html"
   chrome --dump-dom "file://$large/index-2.html" >"$artefacts/class-index-2-dom.html"
   check class-index-pages python3 "$here/check_dom.py" class-page-2 "$artefacts/class-index-2-dom.html"
