@@ -651,6 +651,19 @@ TEST_F(ReadableResults, TheClassLayoutNamesStudentsAndShowsSharesAndGroups) {
                    }));
 }
 
+// A text file that cannot be written is named, and the pages that need it still come out.
+TEST_F(ReadableResults, AClassTextFileThatCannotBeWrittenIsNamed) {
+  const std::string html = out + "/blocked";
+  std::filesystem::create_directories(html + "/text-1.js");  // a folder is never replaced
+  RunContext context({{"isToshowWarning", "1"}, {"htmlMinPassageWords", "2"}, {"htmlReport", html.c_str()},
+                      {"file1", temp.file("b.txt").c_str()}, {"file2", temp.file("c.txt").c_str()}});
+  ASSERT_NO_FATAL_FAILURE(load(context, 2));
+  EXPECT_FALSE(writeResults(context.environment->config, files, preProc, {{0, 1, 10, 10, 9, 9000}}));
+  EXPECT_EQ(context.entries(), (std::vector<std::string>{"3 warning_html_not_written " + joinPath(html, "text-1.js")}));
+  EXPECT_TRUE(std::filesystem::exists(html + "/text-2.js"));
+  EXPECT_NE(readAll(html + "/pair-1-2.html").find("<script src=\"text-1.js\"></script>"), std::string::npos);
+}
+
 // A configuration without the class keys keeps its summary's columns, even with readable names.
 TEST_F(ReadableResults, WithoutTheClassKeysNamesAndGroupsStayOut) {
   RunContext context({{"summaryFile", (out + "/plain.csv").c_str()}, {"htmlReport", (out + "/html").c_str()},
