@@ -8,6 +8,7 @@
 #              TX_BENCH_STEPS steps to run (default: all): sim save throughput mode2 minsim html names stopwords large
 #              TX_BENCH_LARGE_MB size of the large step's document (default 210)
 #              TX_BENCH_SAVE_RUNS rounds of the save study and its floors (default 3)
+#              TX_BENCH_HTML_ROUNDS rounds of each layout of the html step (default 1)
 #              TX_BENCH_FS_GB size of each fresh file system's image file (default 12, sparse)
 #
 # Every writing run gets a fresh ext4 file system of its own, made in an image file and
@@ -201,13 +202,21 @@ fi
 if want html; then
   # About 52,000 pairs with pages, as a large class study gives; the pages' share is the wall time
   # after the save phase's mark.
+  # The same study in the class layout (a class key: each document's text written once).
   corpus 3000 > "$WORK/3k.list"
-  study html-3k "collusionMode=3\nminSimilarity=0.45\nhtmlReport=$WORK/fs/out-html-3k/html\nsummaryFile=$WORK/fs/out-html-3k/summary.csv\n" "$WORK/3k.list"
-  PAGES=$(find "$OUT/html" -name 'pair-*.html' | wc -l)
-  BEFORE=$(awk -v a="$PREP" -v b="$EXTRACT" -v c="$COMPARE" -v d="$SAVE" 'BEGIN { print a + b + c + d }')
-  HTML=$(awk -v w="$WALL" -v b="$BEFORE" 'BEGIN { printf "%.2f", w - b }')
-  echo "mode 3, 3,000 pages, minSimilarity=0.45, htmlReport: $PAGES pages, wall ${WALL} s, pages and index ${HTML} s ($(awk -v h="$HTML" -v w="$WALL" 'BEGIN { printf "%.0f", 100 * h / w }')% of the run)"
-  drop_fs
+  for layout in plain class; do
+    extra="collusionMode=3\nminSimilarity=0.45\nhtmlReport=$WORK/fs/out-html-3k/html\nsummaryFile=$WORK/fs/out-html-3k/summary.csv\n"
+    [ "$layout" = class ] && extra="${extra}htmlMinPassageWords=4\n"
+    for round in $(seq "${TX_BENCH_HTML_ROUNDS:-1}"); do
+      study html-3k "$extra" "$WORK/3k.list"
+      PAGES=$(find "$OUT/html" -name 'pair-*.html' | wc -l)
+      MB=$(du -sm --apparent-size "$OUT/html" | cut -f1)
+      BEFORE=$(awk -v a="$PREP" -v b="$EXTRACT" -v c="$COMPARE" -v d="$SAVE" 'BEGIN { print a + b + c + d }')
+      HTML=$(awk -v w="$WALL" -v b="$BEFORE" 'BEGIN { printf "%.2f", w - b }')
+      echo "mode 3, 3,000 pages, minSimilarity=0.45, htmlReport, $layout layout: $PAGES pages, $MB MB, wall ${WALL} s, pages and index ${HTML} s ($(awk -v h="$HTML" -v w="$WALL" 'BEGIN { printf "%.0f", 100 * h / w }')% of the run)"
+      drop_fs
+    done
+  done
 fi
 
 if want names; then
