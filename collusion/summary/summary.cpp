@@ -115,23 +115,6 @@ const char* const kPageScript =
     "if(e.key==='Enter'&&m.matches&&m.matches('mark[data-to]')){e.preventDefault();go(m);}});"
     "})();";
 
-// The class layout's pages hold no document text: each document's text is written once, in a
-// script file of its own beside the pages, and the page marks its passages in it as it opens.
-// Marks come four numbers each: begin, end (code units of the text), colour and counterpart.
-const char* const kClassTextScript =
-    "function txShow(id,other,n,file,m){var pre=document.getElementById(id),t=txTexts[n];"
-    "if(typeof t!=='string'){var p=document.createElement('p');p.className='note warn';"
-    "p.textContent='\\u00a0The text of this document is in '+file+', which could not be read: keep it beside "
-    "this page.';pre.parentNode.replaceChild(p,pre);return}"
-    "var f=document.createDocumentFragment(),at=0;"
-    "for(var k=0;k+3<m.length;k+=4){var b=m[k],e=m[k+1];"
-    "if(b>at)f.appendChild(document.createTextNode(t.slice(at,b)));"
-    "var x=document.createElement('mark');x.id=id+'-'+k/4;x.className='c'+m[k+2];"
-    "if(m[k+3]>=0){x.tabIndex=0;x.setAttribute('data-to',other+'-'+m[k+3]);"
-    "x.title='Shared passage: click or press Enter to see it in the other document'}"
-    "x.textContent=t.slice(b,e);f.appendChild(x);at=e}"
-    "if(at<t.length)f.appendChild(document.createTextNode(t.slice(at)));pre.appendChild(f)}";
-
 // First strong isolate and pop directional isolate: <bdi> for the title, which holds no markup.
 const char* const kIsolate = "\xE2\x81\xA8";
 const char* const kEndIsolate = "\xE2\x81\xA9";
@@ -186,85 +169,11 @@ void writeSide(TTextWriter& writer, const char* side, const char* otherSide, con
   writer.write(out);
 }
 
-// The class layout's side: its heading and notes, and the place its text goes.
-std::string classSide(const char* side, const std::string& path, const TShownDocument& shown) {
-  std::string out = std::string("<section aria-label=\"") + (side[1] == '1' ? "First" : "Second") +
-                    " document\"><h2><bdi>" + htmlName(path) + "</bdi></h2>\n";
-  if (!shown.readable) {
-    return out + "<p class=\"note warn\">The document could not be read again for this page.</p></section>\n";
-  }
-  if (!shown.utf8) out += "<p class=\"note\">&nbsp;Not UTF-8: shown as Windows-1252 (Western European).</p>\n";
-  if (!shown.whole) {
-    out += "<p class=\"note warn\">&nbsp;Only the first " + sizeText(shown.bytes.size()) + " of " +
-           sizeText(shown.fileSize) + " are shown and searched for shared passages.</p>\n";
-  }
-  return out + "<pre class=\"text\" id=\"" + side + "\" tabindex=\"0\"></pre></section>\n";
-}
-
-// The page script's call that fills a side: the text's number and file, and its marks.
-std::string classSideCall(const char* side, const char* otherSide, int32_t document, const std::string& textName,
-                          const TShownDocument& shown, const std::vector<TPassage>& passages) {
-  std::vector<uint32_t> offsets;
-  offsets.reserve(passages.size() * 2);
-  for (const TPassage& passage : passages) {
-    offsets.push_back(passage.begin);
-    offsets.push_back(passage.end);
-  }
-  if (!shown.sameUnits) toShownUnits(shown.bytes, shown.utf8, offsets);
-  std::string out = std::string("txShow(\"") + side + "\",\"" + otherSide + "\"," + std::to_string(document + 1) +
-                    ",\"";
-  appendScriptText(out, textName, true);
-  out += "\",[";
-  for (size_t k = 0; k < passages.size(); ++k) {
-    if (k > 0) out += ',';
-    out += std::to_string(offsets[2 * k]) + ',' + std::to_string(offsets[2 * k + 1]) + ',' +
-           std::to_string(passages[k].colour % 8) + ',' + std::to_string(passages[k].counterpart);
-  }
-  return out + "]);\n";
-}
-
-// A document's text for the class layout's pages, as the script its pages load.
-bool writeClassText(const TOutputFolder& folder, const std::string& path, int32_t document,
-                    const TShownDocument& shown) {
-  TTextWriter writer;
-  if (!writer.open(folder, path.substr(std::min(folder.prefix().size(), path.size())))) return false;
-  std::string out = "txText(" + std::to_string(document + 1) + ",\"";
-  out.reserve(shown.bytes.size() + shown.bytes.size() / 8 + 32);
-  appendScriptText(out, shown.bytes, shown.utf8);
-  out += "\");\n";
-  writer.write(out);
-  return writer.close();
-}
-
-// What a page says beyond its pair: the names it gives the documents and, in the class layout,
-// the index page that lists it and what the study left out.
+// The names a page gives its documents.
 struct TPageView {
   std::string firstName;
   std::string secondName;
-  bool classLayout = false;
-  std::string back = "index.html";
-  size_t leftOutChunks = 0;
-  int minPassageWords = 1;
-  // The class layout's text files of the two documents, and the style and script all pages share.
-  std::string firstText;
-  std::string secondText;
-  std::string styleFile;
-  std::string scriptFile;
 };
-
-// The class layout's style sheet and script, written once for all its pages; false when one could
-// not be written.
-bool writeClassShared(const std::string& stylePath, const std::string& scriptPath) {
-  TTextWriter style;
-  if (!style.open(stylePath)) return false;
-  style.write(std::string(kPageStyle) + kPrintStyle + "\n");
-  if (!style.close()) return false;
-  TTextWriter script;
-  if (!script.open(scriptPath)) return false;
-  script.write(std::string("var txTexts={};function txText(n,t){txTexts[n]=t}\n") + kClassTextScript + "\n" +
-               kPageScript + "\n");
-  return script.close();
-}
 
 bool writePage(const TOutputFolder& folder, const std::string& path, const TPairResult& pair, const TPageView& view,
                const TShownDocument& first, const TShownDocument& second, const TPassagePair& passages) {
@@ -276,71 +185,20 @@ bool writePage(const TOutputFolder& folder, const std::string& path, const TPair
   const std::string names = "<bdi>" + htmlName(firstPath) + "</bdi> and <bdi>" + htmlName(secondPath) + "</bdi>";
   const std::string titleNames = kIsolate + htmlName(firstPath) + kEndIsolate + " and " + kIsolate +
                                  htmlName(secondPath) + kEndIsolate;
-  if (view.classLayout) {
-    std::string notes;
-    if (view.leftOutChunks > 0) {
-      notes += "<p class=\"note\">Wording of the class template or common to many documents (" +
-               std::to_string(view.leftOutChunks) +
-               " chunks in this study) is left out: the counts above leave it out and it is not marked.</p>\n";
-    }
-    const std::string head =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        fractionText(pair.similarity) + " " + titleNames + "</title>\n<link rel=\"stylesheet\" href=\"" +
-        htmlName(view.styleFile) + "\">\n</head>\n<body>\n<header>\n<a class=\"screen\" href=\"" + view.back +
-        "\">&larr; All pairs</a>\n<h1>" + names + "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" +
-        fractionText(pair.similarity) +
-        "</dd></div>\n<div title=\"The share of the first document's chunks that the second also holds\"><dt>Share of "
-        "first</dt><dd>" + fractionText(containment(pair.common, pair.chunks1)) +
-        "</dd></div>\n<div title=\"The share of the second document's chunks that the first also holds\"><dt>Share "
-        "of second</dt><dd>" + fractionText(containment(pair.common, pair.chunks2)) +
-        "</dd></div>\n<div><dt>Shared chunks</dt><dd>" + std::to_string(pair.common) +
-        "</dd></div>\n<div><dt>Chunks, first</dt><dd>" + std::to_string(pair.chunks1) +
-        "</dd></div>\n<div><dt>Chunks, second</dt><dd>" + std::to_string(pair.chunks2) +
-        "</dd></div>\n<div><dt>Shared passages</dt><dd>" + std::to_string(passages.first.size()) +
-        "</dd></div>\n</dl>\n" + notes + "<p class=\"note\">Passages of the same colour hold the same wording" +
-        (view.minPassageWords > 1 ? "; those shorter than " + std::to_string(view.minPassageWords) +
-                                        " words are not marked"
-                                  : std::string()) +
-        ".<span class=\"screen\"> Click a passage, or press Tab to reach it and Enter, to scroll the other document "
-        "to it.</span></p>\n<noscript><p class=\"note warn\">This page shows the documents with JavaScript, "
-        "which is off.</p></noscript>\n</header>\n<main>\n";
-    writer.write(head);
-    std::string body = classSide("d1", firstPath, first) + classSide("d2", secondPath, second) +
-                       "</main>\n<script src=\"" + htmlName(view.scriptFile) + "\"></script>\n";
-    std::string calls;
-    const struct {
-      const char* side;
-      const char* otherSide;
-      const TShownDocument& shown;
-      const std::string& text;
-      int32_t document;
-      const std::vector<TPassage>& passages;
-    } sides[] = {{"d1", "d2", first, view.firstText, pair.first, passages.first},
-                 {"d2", "d1", second, view.secondText, pair.second, passages.second}};
-    for (const auto& side : sides) {
-      if (!side.shown.readable) continue;
-      body += "<script src=\"" + htmlName(side.text) + "\"></script>\n";
-      calls += classSideCall(side.side, side.otherSide, side.document, side.text, side.shown, side.passages);
-    }
-    writer.write(body + "<script>\n" + calls + "</script>\n</body>\n</html>\n");
-    return writer.close();
-  } else {
-    const std::string head =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        fractionText(pair.similarity) + " " + titleNames + "</title>\n<style>" + kPageStyle +
-        "</style>\n</head>\n<body>\n<header>\n<a href=\"index.html\">&larr; All pairs</a>\n<h1>" + names +
-        "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" + fractionText(pair.similarity) +
-        "</dd></div>\n<div><dt>Shared chunks</dt><dd>" + std::to_string(pair.common) +
-        "</dd></div>\n<div><dt>Chunks, first</dt><dd>" + std::to_string(pair.chunks1) +
-        "</dd></div>\n<div><dt>Chunks, second</dt><dd>" + std::to_string(pair.chunks2) +
-        "</dd></div>\n<div><dt>Shared passages</dt><dd>" + std::to_string(passages.first.size()) +
-        "</dd></div>\n</dl>\n<p class=\"note\">Passages of the same colour hold the same wording. "
-        "Click a passage, or press Tab to reach it and Enter, to scroll the other document to "
-        "it.</p>\n</header>\n<main>\n";
-    writer.write(head);
-  }
+  const std::string head =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+      fractionText(pair.similarity) + " " + titleNames + "</title>\n<style>" + kPageStyle +
+      "</style>\n</head>\n<body>\n<header>\n<a href=\"index.html\">&larr; All pairs</a>\n<h1>" + names +
+      "</h1>\n<dl>\n<div><dt>Similarity</dt><dd>" + fractionText(pair.similarity) +
+      "</dd></div>\n<div><dt>Shared chunks</dt><dd>" + std::to_string(pair.common) +
+      "</dd></div>\n<div><dt>Chunks, first</dt><dd>" + std::to_string(pair.chunks1) +
+      "</dd></div>\n<div><dt>Chunks, second</dt><dd>" + std::to_string(pair.chunks2) +
+      "</dd></div>\n<div><dt>Shared passages</dt><dd>" + std::to_string(passages.first.size()) +
+      "</dd></div>\n</dl>\n<p class=\"note\">Passages of the same colour hold the same wording. "
+      "Click a passage, or press Tab to reach it and Enter, to scroll the other document to "
+      "it.</p>\n</header>\n<main>\n";
+  writer.write(head);
   writeSide(writer, "d1", "d2", firstPath, first, passages.first);
   writeSide(writer, "d2", "d1", secondPath, second, passages.second);
   writer.write(std::string("</main>\n<script>") + kPageScript + "</script>\n</body>\n</html>\n");
@@ -462,7 +320,13 @@ struct TPageResult {
   bool written = false;
   TLogBuffer log;
   std::vector<std::string> lost;
-  std::vector<std::string> textsLost;  // the class layout's text files that could not be written
+};
+
+// The same for a pair of the class layout: its marks, and the text files its task wrote.
+struct TClassPageResult {
+  std::string marks;
+  std::vector<std::string> lost;
+  std::vector<std::string> textsLost;
 };
 
 // What the HTML phase works from.
@@ -501,72 +365,369 @@ bool writeClassIndex(const TReadable& in, const std::vector<std::string>& paths,
   return true;
 }
 
-// Writes the pages and the index; pagesWritten gets the number of pair pages written and
-// indexPath the index's path when it was written.
-bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath) {
-  const TConfig& config = in.config;
-  const TFiles& files = in.files;
+// A file the class layout's page loads as a script.
+bool writeScriptFile(const TOutputFolder& folder, const std::string& path, const std::string& content) {
+  TTextWriter writer;
+  if (!writer.open(folder, path.substr(std::min(folder.prefix().size(), path.size())))) return false;
+  writer.write(content);
+  return writer.close();
+}
+
+void appendScriptString(std::string& out, std::string_view text) {
+  out += '"';
+  appendScriptText(out, text, isValidUtf8(text));
+  out += '"';
+}
+
+// A document for the class layout's page: its name, the notes the page gives it, and its text
+// (none when it could not be read again).
+bool writeClassText(const TOutputFolder& folder, const std::string& path, int32_t document, const std::string& name,
+                    const TShownDocument& shown) {
+  std::string out = "txText(" + std::to_string(document + 1) + ",{name:";
+  out.reserve(shown.bytes.size() + shown.bytes.size() / 8 + 256);
+  appendScriptString(out, name);
+  out += ",notes:[";
+  if (!shown.readable) {
+    out += "[\"note warn\",\"The document could not be read again for this page.\"]]});\n";
+    return writeScriptFile(folder, path, out);
+  }
+  std::string notes;
+  if (!shown.utf8) notes += "[\"note\",\"\\u00a0Not UTF-8: shown as Windows-1252 (Western European).\"]";
+  if (!shown.whole) {
+    notes += std::string(notes.empty() ? "" : ",") + "[\"note warn\",\"\\u00a0Only the first " +
+             sizeText(shown.bytes.size()) + " of " + sizeText(shown.fileSize) +
+             " are shown and searched for shared passages.\"]";
+  }
+  out += notes + "],text:\"";
+  appendScriptText(out, shown.bytes, shown.utf8);
+  out += "\"});\n";
+  return writeScriptFile(folder, path, out);
+}
+
+// One side's marks as the page takes them: begin and end in code units of the text, colour and
+// counterpart, four numbers each.
+void appendClassMarks(std::string& out, const TShownDocument& shown, const std::vector<TPassage>& passages) {
+  std::vector<uint32_t> offsets;
+  offsets.reserve(passages.size() * 2);
+  for (const TPassage& passage : passages) {
+    offsets.push_back(passage.begin);
+    offsets.push_back(passage.end);
+  }
+  if (!shown.sameUnits) toShownUnits(shown.bytes, shown.utf8, offsets);
+  out += '[';
+  for (size_t k = 0; k < passages.size(); ++k) {
+    if (k > 0) out += ',';
+    out += std::to_string(offsets[2 * k]) + ',' + std::to_string(offsets[2 * k + 1]) + ',' +
+           std::to_string(passages[k].colour % 8) + ',' + std::to_string(passages[k].counterpart);
+  }
+  out += ']';
+}
+
+// A pair for the class layout's page: its figures, the index page that lists it, and its marks.
+std::string classPairMarks(const TPairResult& pair, const std::string& back, const TShownDocument& first,
+                           const TShownDocument& second, const TPassagePair& passages) {
+  std::string out = "txPair(" + std::to_string(pair.first + 1) + "," + std::to_string(pair.second + 1) + ",{s:\"" +
+                    fractionText(pair.similarity) + "\",c1:\"" + fractionText(containment(pair.common, pair.chunks1)) +
+                    "\",c2:\"" + fractionText(containment(pair.common, pair.chunks2)) +
+                    "\",k:" + std::to_string(pair.common) + ",n1:" + std::to_string(pair.chunks1) +
+                    ",n2:" + std::to_string(pair.chunks2) + ",back:";
+  appendScriptString(out, back);
+  out += ",m1:";
+  appendClassMarks(out, first, passages.first);
+  out += ",m2:";
+  appendClassMarks(out, second, passages.second);
+  out += "});\n";
+  return out;
+}
+
+// What the class layout's page says the same for every pair.
+struct TClassViewer {
+  size_t leftOutChunks = 0;
+  int minPassageWords = 1;
+  std::vector<std::pair<std::string, std::string>> renamed;  // a file's usual name, the name it got
+};
+
+const char* const kClassViewerScript = R"JS(var txTexts={},txPairs={};
+function txText(n,t){txTexts[n]=t}
+function txPair(a,b,p){txPairs[a+'-'+b]=p}
+(function(){
+function file(name){return Object.prototype.hasOwnProperty.call(txRenamed,name)?txRenamed[name]:name}
+function problem(text){var p=document.getElementById('problem');p.textContent=text;p.hidden=false}
+var m=/^#(\d+)-(\d+)$/.exec(location.hash);
+window.addEventListener('hashchange',function(){location.reload()});
+if(!m){problem('This page shows the pair its address names, as pair.html#1-2: open it from the index.');return}
+var a=m[1],b=m[2],files=[file('marks-'+a+'.js'),file('text-'+a+'.js'),file('text-'+b+'.js')],left=files.length;
+function note(before,cls,text){var p=document.createElement('p');p.className=cls;p.textContent=text;before.parentNode.insertBefore(p,before)}
+function side(id,other,n,m){var pre=document.getElementById(id),d=txTexts[n],h=document.getElementById('n'+id.charAt(1));
+if(!d){h.textContent='Document '+n;note(pre,'note warn','\u00a0The text of this document is in '+file('text-'+n+'.js')+', which could not be read: keep it beside this page.');pre.remove();return h.textContent}
+h.textContent=d.name;
+d.notes.forEach(function(x){note(pre,x[0],x[1])});
+if(typeof d.text!=='string'){pre.remove();return d.name}
+var t=d.text,f=document.createDocumentFragment(),at=0;
+for(var k=0;k+3<m.length;k+=4){var s=m[k],e=m[k+1];
+if(s>at)f.appendChild(document.createTextNode(t.slice(at,s)));
+var x=document.createElement('mark');x.id=id+'-'+k/4;x.className='c'+m[k+2];
+if(m[k+3]>=0){x.tabIndex=0;x.setAttribute('data-to',other+'-'+m[k+3]);x.title='Shared passage: click or press Enter to see it in the other document'}
+x.textContent=t.slice(s,e);f.appendChild(x);at=e}
+if(at<t.length)f.appendChild(document.createTextNode(t.slice(at)));
+pre.appendChild(f);return d.name}
+function show(){var p=txPairs[a+'-'+b];
+if(!p){problem('This pair has no page here: its marks would be in '+files[0]+', which could not be read or does not hold them.');return}
+var n1=side('d1','d2',a,p.m1),n2=side('d2','d1',b,p.m2),h=document.getElementById('names');
+[n1,n2].forEach(function(n,k){if(k)h.appendChild(document.createTextNode(' and '));var i=document.createElement('bdi');i.textContent=n;h.appendChild(i)});
+document.title=p.s+' \u2068'+n1+'\u2069 and \u2068'+n2+'\u2069';
+document.getElementById('back').href=p.back;
+var dl=document.getElementById('figures');
+[['Similarity',p.s],['Share of first',p.c1,"The share of the first document's chunks that the second also holds"],
+['Share of second',p.c2,"The share of the second document's chunks that the first also holds"],
+['Shared chunks',p.k],['Chunks, first',p.n1],['Chunks, second',p.n2],['Shared passages',p.m1.length/4]].forEach(function(x){
+var d=document.createElement('div');if(x[2])d.title=x[2];var t=document.createElement('dt');t.textContent=x[0];
+var v=document.createElement('dd');v.textContent=x[1];d.appendChild(t);d.appendChild(v);dl.appendChild(d)})}
+function done(){if(--left===0)show()}
+files.forEach(function(f){var s=document.createElement('script');s.src=f;s.async=false;s.onload=s.onerror=done;document.head.appendChild(s)});
+})();
+)JS";
+
+// The class layout's one page for every pair.
+bool writeClassViewer(const std::string& path, const TClassViewer& viewer) {
+  std::string renamed = "var txRenamed={";
+  for (size_t k = 0; k < viewer.renamed.size(); ++k) {
+    if (k > 0) renamed += ',';
+    appendScriptString(renamed, viewer.renamed[k].first);
+    renamed += ':';
+    appendScriptString(renamed, viewer.renamed[k].second);
+  }
+  renamed += "};\n";
+  std::string notes;
+  if (viewer.leftOutChunks > 0) {
+    notes += "<p class=\"note\">Wording of the class template or common to many documents (" +
+             std::to_string(viewer.leftOutChunks) +
+             " chunks in this study) is left out: the counts above leave it out and it is not marked.</p>\n";
+  }
+  TTextWriter writer;
+  if (!writer.open(path)) return false;
+  writer.write(
+      std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>Pair</title>\n"
+                  "<style>") +
+      kPageStyle + kPrintStyle +
+      "</style>\n</head>\n<body>\n<header>\n<a class=\"screen\" id=\"back\" href=\"index.html\">&larr; All "
+      "pairs</a>\n<h1 id=\"names\"></h1>\n<dl id=\"figures\"></dl>\n" +
+      notes + "<p class=\"note\">Passages of the same colour hold the same wording" +
+      (viewer.minPassageWords > 1
+           ? "; those shorter than " + std::to_string(viewer.minPassageWords) + " words are not marked"
+           : std::string()) +
+      ".<span class=\"screen\"> Click a passage, or press Tab to reach it and Enter, to scroll the other document "
+      "to it.</span></p>\n<p class=\"note warn\" id=\"problem\" hidden></p>\n<noscript><p class=\"note warn\">This "
+      "page shows the documents with JavaScript, which is off.</p></noscript>\n</header>\n<main>\n"
+      "<section aria-label=\"First document\"><h2><bdi id=\"n1\"></bdi></h2>\n"
+      "<pre class=\"text\" id=\"d1\" tabindex=\"0\"></pre></section>\n"
+      "<section aria-label=\"Second document\"><h2><bdi id=\"n2\"></bdi></h2>\n"
+      "<pre class=\"text\" id=\"d2\" tabindex=\"0\"></pre></section>\n</main>\n<script>\n" +
+      renamed + kClassViewerScript + kPageScript + "\n</script>\n</body>\n</html>\n");
+  return writer.close();
+}
+
+// What both layouts' page writers start from: the pairs with a page, each in task order, and the
+// documents they show, prepared once for all their pages while the budget holds them.
+struct TPageWork {
+  std::vector<size_t> pagePairs;  // pair positions, in pair order
+  std::vector<size_t> useOf;      // per task, its position among the pages that show documents
+  TLeftOutChunks leftOut;
+  TShownDocuments documents;
+  TPassageRules rules;
+
+  TPageWork(const TReadable& in, std::vector<size_t> pagePairs, std::vector<size_t> useOf,
+            const std::vector<std::pair<int32_t, int32_t>>& uses)
+      : pagePairs(std::move(pagePairs)),
+        useOf(std::move(useOf)),
+        leftOut(in.comparison.leftOutChunks),
+        documents(in.files, normaliserFor(in.preProc), in.config.gramsSize, in.config.classLayout ? &leftOut : nullptr,
+                  uses, shownBudget()) {
+    rules.gramsSize = in.config.gramsSize;
+    if (in.config.classLayout) {
+      rules.minWords = static_cast<size_t>(std::max(1, in.config.htmlMinPassageWords));
+      rules.distinctNeighbours = true;
+    }
+  }
+};
+
+std::unique_ptr<TPageWork> pageWork(const TReadable& in) {
   const std::vector<TPairResult>& pairs = in.comparison.pairs;
-  const std::vector<char>& reportWritten = in.reportWritten;
-  const bool classLayout = config.classLayout;
   std::vector<size_t> pagePairs;
   std::vector<std::pair<int32_t, int32_t>> uses;
   for (size_t i = 0; i < pairs.size(); ++i) {
-    if (pairs[i].similarity < config.htmlMinSimilarity) continue;
+    if (pairs[i].similarity < in.config.htmlMinSimilarity) continue;
     pagePairs.push_back(i);
     // A pair without its report gets no page, and needs no document.
-    if (reportWritten[i]) uses.emplace_back(pairs[i].first, pairs[i].second);
+    if (in.reportWritten[i]) uses.emplace_back(pairs[i].first, pairs[i].second);
   }
   std::vector<size_t> useOf(pagePairs.size(), 0);
   for (size_t task = 0, use = 0; task < pagePairs.size(); ++task) {
     useOf[task] = use;
-    if (reportWritten[pagePairs[task]]) ++use;
+    if (in.reportWritten[pagePairs[task]]) ++use;
   }
-  const TLeftOutChunks leftOut(in.comparison.leftOutChunks);
-  // Each document is read and prepared once for all its pages while the budget holds them.
-  TShownDocuments documents(files, normaliserFor(in.preProc), config.gramsSize, classLayout ? &leftOut : nullptr, uses,
-                            shownBudget());
-  TPassageRules rules;
-  rules.gramsSize = config.gramsSize;
-  if (classLayout) {
-    rules.minWords = static_cast<size_t>(std::max(1, config.htmlMinPassageWords));
-    rules.distinctNeighbours = true;
-  }
+  return std::make_unique<TPageWork>(in, std::move(pagePairs), std::move(useOf), uses);
+}
 
-  // The class layout's pages link back to the index page that lists them: its names are claimed first.
+// The class layout's pages. A class has many pairs to a document, so no text is written twice:
+// one page, "pair.html", shows any pair its address names ("pair.html#3-17"), from the two
+// documents' text files ("text-3.js": name, notes, text) and the file of the marks of every pair
+// of the first ("marks-3.js"). The index's pairs link there; pagesWritten counts the pairs whose
+// marks were written.
+bool writeClassPages(const TReadable& in, size_t& pagesWritten, std::string& indexPath) {
+  const TConfig& config = in.config;
+  const std::vector<TPairResult>& pairs = in.comparison.pairs;
+  const std::unique_ptr<TPageWork> work = pageWork(in);
+  const std::vector<size_t>& pagePairs = work->pagePairs;
+
+  // Names are claimed in an order of their own: index pages, the page, texts and marks as first needed.
   std::vector<std::string> indexPaths;
-  std::vector<size_t> rankOf;
-  if (classLayout) {
-    for (size_t page = 0; page < indexPageCount(in.order.size()); ++page) {
-      indexPaths.push_back(claimOutput(joinPath(config.htmlReport, indexPageName(page))));
+  for (size_t page = 0; page < indexPageCount(in.order.size()); ++page) {
+    indexPaths.push_back(claimOutput(joinPath(config.htmlReport, indexPageName(page))));
+  }
+  std::vector<size_t> rankOf(pairs.size());
+  for (size_t rank = 0; rank < in.order.size(); ++rank) rankOf[in.order[rank]] = rank;
+  const std::string viewerPath = claimOutput(joinPath(config.htmlReport, "pair.html"));
+  const size_t documentCount = static_cast<size_t>(std::max(0, in.files.size()));
+  std::vector<std::string> textPaths(documentCount);
+  std::vector<std::string> marksPaths(documentCount);
+  std::vector<size_t> textTask(documentCount, SIZE_MAX);  // the first task to show it writes it
+  for (size_t task = 0; task < pagePairs.size(); ++task) {
+    const TPairResult& pair = pairs[pagePairs[task]];
+    if (!in.reportWritten[pagePairs[task]]) continue;
+    for (const int32_t document : {pair.first, pair.second}) {
+      const size_t d = static_cast<size_t>(document);
+      if (textTask[d] != SIZE_MAX) continue;
+      textTask[d] = task;
+      textPaths[d] = claimOutput(joinPath(config.htmlReport, "text-" + std::to_string(document + 1) + ".js"));
     }
-    rankOf.resize(pairs.size());
-    for (size_t rank = 0; rank < in.order.size(); ++rank) rankOf[in.order[rank]] = rank;
+    std::string& marks = marksPaths[static_cast<size_t>(pair.first)];
+    if (marks.empty()) marks = claimOutput(joinPath(config.htmlReport, "marks-" + std::to_string(pair.first + 1) + ".js"));
+  }
+  TClassViewer viewer;
+  viewer.leftOutChunks = in.comparison.leftOutChunks.size();
+  viewer.minPassageWords = std::max(1, config.htmlMinPassageWords);
+  for (size_t d = 0; d < documentCount; ++d) {
+    const std::string number = std::to_string(d + 1);
+    if (!textPaths[d].empty() && fileNameOf(textPaths[d]) != "text-" + number + ".js") {
+      viewer.renamed.emplace_back("text-" + number + ".js", fileNameOf(textPaths[d]));
+    }
+    if (!marksPaths[d].empty() && fileNameOf(marksPaths[d]) != "marks-" + number + ".js") {
+      viewer.renamed.emplace_back("marks-" + number + ".js", fileNameOf(marksPaths[d]));
+    }
   }
 
-  // The class layout writes each document's text once, with the first page that shows it; names
-  // are claimed in that order.
-  std::vector<std::string> textPaths;
-  std::vector<size_t> textTask;
-  std::string stylePath;
-  std::string scriptPath;
-  if (classLayout) {
-    stylePath = claimOutput(joinPath(config.htmlReport, "pairs.css"));
-    scriptPath = claimOutput(joinPath(config.htmlReport, "pairs.js"));
-    textPaths.resize(static_cast<size_t>(std::max(0, files.size())));
-    textTask.assign(textPaths.size(), SIZE_MAX);
-    for (size_t task = 0; task < pagePairs.size(); ++task) {
-      const TPairResult& pair = pairs[pagePairs[task]];
-      if (!reportWritten[pagePairs[task]]) continue;
-      for (const int32_t document : {pair.first, pair.second}) {
-        const size_t d = static_cast<size_t>(document);
-        if (textTask[d] != SIZE_MAX) continue;
-        textTask[d] = task;
-        textPaths[d] = claimOutput(joinPath(config.htmlReport, "text-" + std::to_string(document + 1) + ".js"));
+  bool result = true;
+  // Set by the calling thread once the folder is found gone; workers then stop.
+  std::atomic<bool> folderMissing{false};
+  std::vector<std::string> pages(pairs.size());
+  if (!pagePairs.empty()) {
+    if (!writeClassViewer(viewerPath, viewer)) {
+      folderMissing = !pathExists(config.htmlReport);
+      if (!folderMissing) logWarning("warning_html_not_written", viewerPath);
+      result = false;
+    }
+  }
+  const std::string viewerName = fileNameOf(viewerPath);
+  const TOutputFolder folder(config.htmlReport + kPathSeparator, true);
+  std::mutex resultsLock;
+  std::map<size_t, TClassPageResult> results;
+  // The marks of the pairs of one first document, gathered in pair order and written when the
+  // next first document begins.
+  int32_t marksOf = -1;
+  std::string marks;
+  std::vector<size_t> marked;
+  const auto writeMarks = [&]() {
+    if (marksOf < 0 || folderMissing) return;
+    const std::string& path = marksPaths[static_cast<size_t>(marksOf)];
+    if (writeScriptFile(folder, path, marks)) {
+      for (const size_t i : marked) {
+        pages[i] = viewerName + "#" + std::to_string(pairs[i].first + 1) + "-" + std::to_string(pairs[i].second + 1);
       }
+      pagesWritten += marked.size();
+    } else {
+      folderMissing = !pathExists(config.htmlReport);
+      if (!folderMissing) logWarning("warning_html_not_written", path);
+      result = false;
     }
-  }
+    marksOf = -1;
+    marks.clear();
+    marked.clear();
+  };
+  const TParallelTasks parallel(config.threads, pagePairs.size());
+  progressStart("pages written", static_cast<int64_t>(pagePairs.size()));
+  parallel.run(
+      pagePairs.size(),
+      [&](size_t task, int) {
+        const size_t i = pagePairs[task];
+        if (!in.reportWritten[i] || folderMissing.load()) return;
+        const TPairResult& pair = pairs[i];
+        TClassPageResult out;
+        const std::shared_ptr<const TShownDocument> first = work->documents.get(pair.first, work->useOf[task]);
+        const std::shared_ptr<const TShownDocument> second = work->documents.get(pair.second, work->useOf[task]);
+        const TPassagePair passages =
+            findPassages(first->match, first->bytes, second->match, second->bytes, work->rules);
+        out.marks = classPairMarks(pair, fileNameOf(indexPaths[rankOf[i] / kIndexRowsPerPage]), *first, *second,
+                                   passages);
+        TCapturedOutputFailures lost;
+        for (const auto& [document, shown] : {std::pair(pair.first, first.get()), std::pair(pair.second, second.get())}) {
+          const size_t d = static_cast<size_t>(document);
+          if (textTask[d] != task) continue;
+          if (!writeClassText(folder, textPaths[d], document, displayNameOf(in.files, document), *shown)) {
+            out.textsLost.push_back(textPaths[d]);
+          }
+        }
+        out.lost = lost.take();
+        const std::lock_guard<std::mutex> hold(resultsLock);
+        results.emplace(task, std::move(out));
+      },
+      [&](size_t task) {
+        const size_t i = pagePairs[task];
+        TClassPageResult out;
+        {
+          const std::lock_guard<std::mutex> hold(resultsLock);
+          const auto found = results.find(task);
+          if (found != results.end()) {
+            out = std::move(found->second);
+            results.erase(found);
+          }
+        }
+        if (folderMissing) return;
+        progressAdvance();
+        if (!in.reportWritten[i]) return;
+        for (const std::string& path : out.lost) recordOutputFailure(path);
+        for (const std::string& path : out.textsLost) {
+          folderMissing = !pathExists(config.htmlReport);
+          if (folderMissing) return;
+          logWarning("warning_html_not_written", path);
+          result = false;
+        }
+        if (pairs[i].first != marksOf) {
+          writeMarks();
+          marksOf = pairs[i].first;
+        }
+        marks += out.marks;
+        marked.push_back(i);
+      });
+  writeMarks();
+  progressEnd();
+  if (folderMissing) logWarning("warning_html_not_written", viewerPath);
+  if (!writeClassIndex(in, indexPaths, pages, folderMissing.load())) return false;
+  indexPath = indexPaths.front();
+  return result;
+}
 
+// Writes the pages and the index; pagesWritten gets the number of pair pages written and
+// indexPath the index's path when it was written.
+bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath) {
+  if (in.config.classLayout) return writeClassPages(in, pagesWritten, indexPath);
+  const TConfig& config = in.config;
+  const TFiles& files = in.files;
+  const std::vector<TPairResult>& pairs = in.comparison.pairs;
+  const std::vector<char>& reportWritten = in.reportWritten;
+  const std::unique_ptr<TPageWork> work = pageWork(in);
+  const std::vector<size_t>& pagePairs = work->pagePairs;
   std::vector<std::string> pages(pairs.size());
   // Only the pages between work and emit are held, a few dozen: not one result per page of a
   // study of millions of pairs.
@@ -574,12 +735,6 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
   std::map<size_t, TPageResult> results;
   bool result = true;
   bool folderMissing = false;
-  // Without the folder the pages say so, once.
-  if (classLayout && !pagePairs.empty() && !writeClassShared(stylePath, scriptPath) &&
-      pathExists(config.htmlReport)) {
-    logWarning("warning_html_not_written", joinPath(config.htmlReport, "pairs.*"));
-    result = false;
-  }
   // Once the folder is found missing no page can be written: later pages are not tried.
   std::atomic<bool> stopped{false};
   const TParallelTasks parallel(config.threads, pagePairs.size());
@@ -593,33 +748,14 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
         if (!reportWritten[i] || stopped.load()) return;
         const TPairResult& pair = pairs[i];
         TPageResult out;
-        const std::shared_ptr<const TShownDocument> first = documents.get(pair.first, useOf[task]);
-        const std::shared_ptr<const TShownDocument> second = documents.get(pair.second, useOf[task]);
-        const TPassagePair passages = findPassages(first->match, first->bytes, second->match, second->bytes, rules);
+        const std::shared_ptr<const TShownDocument> first = work->documents.get(pair.first, work->useOf[task]);
+        const std::shared_ptr<const TShownDocument> second = work->documents.get(pair.second, work->useOf[task]);
+        const TPassagePair passages =
+            findPassages(first->match, first->bytes, second->match, second->bytes, work->rules);
         TPageView view;
-        if (classLayout) {
-          view.classLayout = true;
-          view.firstName = displayNameOf(files, pair.first);
-          view.secondName = displayNameOf(files, pair.second);
-          view.back = fileNameOf(indexPaths[rankOf[i] / kIndexRowsPerPage]);
-          view.leftOutChunks = in.comparison.leftOutChunks.size();
-          view.minPassageWords = config.htmlMinPassageWords;
-          view.styleFile = fileNameOf(stylePath);
-          view.scriptFile = fileNameOf(scriptPath);
-          view.firstText = fileNameOf(textPaths[static_cast<size_t>(pair.first)]);
-          view.secondText = fileNameOf(textPaths[static_cast<size_t>(pair.second)]);
-        } else {
-          view.firstName = files.document(pair.first)->givenPath();
-          view.secondName = files.document(pair.second)->givenPath();
-        }
+        view.firstName = files.document(pair.first)->givenPath();
+        view.secondName = files.document(pair.second)->givenPath();
         TCapturedOutputFailures lost;
-        if (classLayout) {
-          for (const auto& [document, shown] : {std::pair(pair.first, first.get()), std::pair(pair.second, second.get())}) {
-            const size_t d = static_cast<size_t>(document);
-            if (textTask[d] != task || !shown->readable) continue;
-            if (!writeClassText(folder, textPaths[d], document, *shown)) out.textsLost.push_back(textPaths[d]);
-          }
-        }
         out.path = claimOutput(joinPath(config.htmlReport, pageName(pair)), out.log);
         out.written = writePage(folder, out.path, pair, view, *first, *second, passages);
         out.lost = lost.take();
@@ -646,10 +782,6 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
         }
         out.log.flush();
         for (const std::string& path : out.lost) recordOutputFailure(path);
-        for (const std::string& path : out.textsLost) {
-          logWarning("warning_html_not_written", path);
-          result = false;
-        }
         if (out.written) {
           pages[i] = fileNameOf(out.path);
           ++pagesWritten;
@@ -662,11 +794,6 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
         if (folderMissing) stopped = true;
       });
   progressEnd();
-  if (classLayout) {
-    if (!writeClassIndex(in, indexPaths, pages, folderMissing)) return false;
-    indexPath = indexPaths.front();
-    return result;
-  }
   std::vector<TIndexRow> rows;
   rows.reserve(in.order.size());
   for (size_t index : in.order) rows.push_back(TIndexRow{index, pages[index], !reportWritten[index]});

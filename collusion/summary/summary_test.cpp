@@ -107,29 +107,42 @@ std::string toUtf8(std::u16string_view units) {
 
 std::string readAll(const std::string& path);
 
-// Each passage a class layout page marks, as "side colour text": its script's marks applied to
-// the text files beside it, as the browser does.
-std::vector<std::string> classMarksOf(const std::string& folder, const std::string& page) {
-  const std::regex call("txShow\\(\"(d[12])\",\"d[12]\",(\\d+),\"([^\"]+)\",\\[([0-9,-]*)\\]\\);");
-  const std::regex text("^txText\\((\\d+),\"(.*)\"\\);\r\n$");
+// The text of a class layout's document file ("text-N.js"); "?" when it has none.
+std::string classText(const std::string& folder, int document) {
+  const std::string script = readAll(folder + "/text-" + std::to_string(document) + ".js");
+  const std::string start = "txText(" + std::to_string(document) + ",{name:";
+  const size_t text = script.find("],text:\"");
+  if (script.rfind(start, 0) != 0 || text == std::string::npos || script.size() < text + 8 + 5) return "?";
+  return unescapeScript(script.substr(text + 8, script.size() - (text + 8) - 5));  // ends "\"});\r\n"
+}
+
+// The entry of pair first-second in its first document's marks file, "" when there is none.
+std::string classPairEntry(const std::string& folder, int first, int second) {
+  const std::string script = readAll(folder + "/marks-" + std::to_string(first) + ".js");
+  const std::string start = "txPair(" + std::to_string(first) + "," + std::to_string(second) + ",{";
+  const size_t at = script.find(start);
+  return at == std::string::npos ? std::string() : script.substr(at, script.find('\n', at) - at);
+}
+
+// Each passage the class layout's page marks for pair first-second, as "side colour text": its
+// marks applied to the documents' text files, as the page's script does.
+std::vector<std::string> classMarksOf(const std::string& folder, int first, int second) {
+  const std::string entry = classPairEntry(folder, first, second);
   std::vector<std::string> marks;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), call); it != std::sregex_iterator(); ++it) {
-    std::smatch file;
-    const std::string script = readAll(folder + "/" + (*it)[3].str());
-    if (!std::regex_match(script, file, text) || file[1].str() != (*it)[2].str()) {
-      marks.push_back("bad text file " + (*it)[3].str());
-      continue;
-    }
-    const std::u16string units = toUtf16(unescapeScript(file[2].str()));
+  for (const auto& [side, document] : {std::pair("d1", first), std::pair("d2", second)}) {
+    const std::string key = std::string(",m") + side[1] + ":[";
+    const size_t at = entry.find(key);
+    if (at == std::string::npos) return {"no marks " + entry};
+    const std::string list = entry.substr(at + key.size(), entry.find(']', at) - at - key.size());
+    const std::u16string units = toUtf16(classText(folder, document));
     std::vector<size_t> numbers;
-    const std::string list = (*it)[4].str();
-    for (size_t at = 0; at < list.size();) {
-      const size_t comma = std::min(list.find(',', at), list.size());
-      numbers.push_back(static_cast<size_t>(std::stol(list.substr(at, comma - at)) & 0xFFFFFFF));
-      at = comma + 1;
+    for (size_t from = 0; from < list.size();) {
+      const size_t comma = std::min(list.find(',', from), list.size());
+      numbers.push_back(static_cast<size_t>(std::stol(list.substr(from, comma - from)) & 0xFFFFFFF));
+      from = comma + 1;
     }
     for (size_t k = 0; k + 3 < numbers.size(); k += 4) {
-      marks.push_back((*it)[1].str() + " c" + std::to_string(numbers[k + 2]) + " " +
+      marks.push_back(std::string(side) + " c" + std::to_string(numbers[k + 2]) + " " +
                       toUtf8(units.substr(numbers[k], numbers[k + 1] - numbers[k])));
     }
   }
@@ -627,21 +640,26 @@ TEST_F(ReadableResults, TheClassLayoutNamesStudentsAndShowsSharesAndGroups) {
   EXPECT_NE(index.find("<h2 id=\"groups\">Groups</h2>"), std::string::npos);
   EXPECT_NE(index.find("1 group of students joined by pairs with a similarity of 0.0500 or more"), std::string::npos);
   EXPECT_NE(index.find("<svg"), std::string::npos);
-  EXPECT_NE(index.find("<a href=\"pair-1-2.html\"><bdi>Ann Lee</bdi> and <bdi>Bob &lt;Stone&gt;</bdi> (0.2105)</a>"),
+  EXPECT_NE(index.find("<a href=\"pair.html#1-2\"><bdi>Ann Lee</bdi> and <bdi>Bob &lt;Stone&gt;</bdi> (0.2105)</a>"),
             std::string::npos);
   EXPECT_NE(index.find(">Share of first</button>"), std::string::npos);
   EXPECT_NE(index.find("<td>Ann Lee</td><td>Bob &lt;Stone&gt;</td>"), std::string::npos);
   EXPECT_NE(index.find("0.2105</td><td class=\"n\">0.3000</td><td class=\"n\">0.4000</td>"), std::string::npos);
   EXPECT_EQ(index.find(kOddNameInHtml), std::string::npos);
 
-  const std::string page = readAll(html + "/pair-1-2.html");
-  EXPECT_NE(page.find("<h1><bdi>Ann Lee</bdi> and <bdi>Bob &lt;Stone&gt;</bdi></h1>"), std::string::npos);
-  EXPECT_NE(page.find("<dt>Share of first</dt><dd>0.3000</dd>"), std::string::npos);
-  EXPECT_NE(page.find("(1 chunks in this study) is left out"), std::string::npos);
-  EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"pairs.css\">"), std::string::npos);
-  EXPECT_NE(readAll(html + "/pairs.css").find("@media print{"), std::string::npos);
-  EXPECT_EQ(page.find("Along the Nile"), std::string::npos);  // the text is in its own file
-  const std::vector<std::string> marks = classMarksOf(html, page);
+  // One page shows every pair, from the documents' text files and the first document's marks.
+  const std::string viewer = readAll(html + "/pair.html");
+  EXPECT_NE(viewer.find("@media print{"), std::string::npos);
+  EXPECT_NE(viewer.find("(1 chunks in this study) is left out"), std::string::npos);
+  EXPECT_NE(viewer.find("those shorter than 4 words are not marked"), std::string::npos);
+  EXPECT_NE(viewer.find("var txRenamed={};"), std::string::npos);
+  EXPECT_EQ(viewer.find("Along the Nile"), std::string::npos);
+  EXPECT_EQ(readAll(html + "/text-2.js").rfind("txText(2,{name:\"Bob <Stone>\",notes:[],text:\"", 0), 0u);
+  EXPECT_EQ(classPairEntry(html, 1, 2),
+            "txPair(1,2,{s:\"0.2105\",c1:\"0.3000\",c2:\"0.4000\",k:12,n1:40,n2:30,back:\"index.html\","
+            "m1:[60,115,0,0,148,188,1,1],m2:[29,84,0,0,132,172,1,1]});\r");
+  EXPECT_FALSE(std::filesystem::exists(html + "/pair-1-2.html"));
+  const std::vector<std::string> marks = classMarksOf(html, 1, 2);
   // The left-out "water like ledger" ends the second passage early on both sides.
   EXPECT_EQ(marks, (std::vector<std::string>{
                        "d1 c0 Along the Nile, farmers moved grain to markets on boats",
@@ -651,7 +669,7 @@ TEST_F(ReadableResults, TheClassLayoutNamesStudentsAndShowsSharesAndGroups) {
                    }));
 }
 
-// A text file that cannot be written is named, and the pages that need it still come out.
+// A text file that cannot be written is named, and the pairs that need it still get their marks.
 TEST_F(ReadableResults, AClassTextFileThatCannotBeWrittenIsNamed) {
   const std::string html = out + "/blocked";
   std::filesystem::create_directories(html + "/text-1.js");  // a folder is never replaced
@@ -661,7 +679,8 @@ TEST_F(ReadableResults, AClassTextFileThatCannotBeWrittenIsNamed) {
   EXPECT_FALSE(writeResults(context.environment->config, files, preProc, {{0, 1, 10, 10, 9, 9000}}));
   EXPECT_EQ(context.entries(), (std::vector<std::string>{"3 warning_html_not_written " + joinPath(html, "text-1.js")}));
   EXPECT_TRUE(std::filesystem::exists(html + "/text-2.js"));
-  EXPECT_NE(readAll(html + "/pair-1-2.html").find("<script src=\"text-1.js\"></script>"), std::string::npos);
+  EXPECT_NE(classPairEntry(html, 1, 2), "");
+  EXPECT_NE(readAll(html + "/index.html").find("<a href=\"pair.html#1-2\">"), std::string::npos);
 }
 
 // A configuration without the class keys keeps its summary's columns, even with readable names.
@@ -728,8 +747,8 @@ TEST_F(ReadableResults, SeveralThreadsWriteTheSameBytesAsOne) {
       ASSERT_TRUE(writeResults(context.environment->config, own, preProc, pairs));
       written[threads == 1 ? 0 : 1] = filesBelow(folder);
     }
-    // The class layout writes each document's text once beside the pages, and their style and script.
-    EXPECT_EQ(written[0].size(), pairs.size() + 2 + (classLayout ? 12 + 2 : 0));
+    // The class layout writes one page, each document's text once and each first document's marks.
+    EXPECT_EQ(written[0].size(), classLayout ? 2 + 1 + 12 + 11 : pairs.size() + 2);
     EXPECT_TRUE(written[0] == written[1]);
   }
 }
@@ -790,16 +809,17 @@ TEST_F(ReadableResults, TheClassIndexComesInPagesOfRows) {
   EXPECT_NE(second.find("<a href=\"index.html\" rel=\"prev\">"), std::string::npos);
   EXPECT_NE(first.find("Pairs 1&ndash;1000 of 1225"), std::string::npos);
   EXPECT_EQ(second.find("id=\"groups\""), std::string::npos);  // the groups open the first page only
-  EXPECT_NE(readAll(folder + "/pair-1-2.html").find("<a class=\"screen\" href=\"index.html\">"), std::string::npos);
+  EXPECT_NE(first.find("<a href=\"pair.html#1-2\">"), std::string::npos);
+  EXPECT_NE(classPairEntry(folder, 1, 2).find(",back:\"index.html\","), std::string::npos);
   // Rank 1001 is pair 1001 in pair order: documents 22 and 43 (1-based).
   size_t rank = 0;
-  std::string last;
-  for (int32_t i = 0; i < 50 && last.empty(); ++i) {
-    for (int32_t j = i + 1; j < 50 && last.empty(); ++j) {
-      if (++rank == 1001) last = "/pair-" + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ".html";
+  int last[2] = {0, 0};
+  for (int32_t i = 0; i < 50 && last[0] == 0; ++i) {
+    for (int32_t j = i + 1; j < 50 && last[0] == 0; ++j) {
+      if (++rank == 1001) last[0] = i + 1, last[1] = j + 1;
     }
   }
-  EXPECT_NE(readAll(folder + last).find("<a class=\"screen\" href=\"index-2.html\">"), std::string::npos);
+  EXPECT_NE(classPairEntry(folder, last[0], last[1]).find(",back:\"index-2.html\","), std::string::npos);
 }
 
 // For the browser checks: a class of 317 documents, 50,086 pairs, whose first two documents are

@@ -87,7 +87,7 @@ rows = [r for r in parser.cells if r]
 if kind == "class-index":
     # Groups first, then each side's share beside the similarity, with the students' names.
     print("ids:", sorted(parser.ids), "buttons:", parser.buttons, "rows:", rows)
-    ok = ("groups" in parser.ids and parser.svgs >= 1 and "pair-1-2.html" in parser.hrefs
+    ok = ("groups" in parser.ids and parser.svgs >= 1 and "pair.html#1-2" in parser.hrefs
           and parser.buttons[3:6] == ["Similarity", "Share of first", "Share of second"]
           and len(rows) == 3 and rows[0][1:6] == ["Ann Lee", "Bob <Stone>", "0.2105", "0.3000", "0.4000"])
     sys.exit(0 if ok else 1)

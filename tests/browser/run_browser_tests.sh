@@ -46,9 +46,9 @@ else
   chrome --dump-dom "file://$class/index.html" >"$artefacts/class-index-dom.html"
   check class-index python3 "$here/check_dom.py" class-index "$artefacts/class-index-dom.html"
   check class-index-screenshot chrome --screenshot="$artefacts/class-index.png" "file://$class/index.html"
-  chrome --dump-dom "file://$class/pair-1-2.html" >"$artefacts/class-pair-dom.html"
+  chrome --dump-dom "file://$class/pair.html#1-2" >"$artefacts/class-pair-dom.html"
   check class-pair-passages python3 "$here/check_dom.py" class-pair "$artefacts/class-pair-dom.html"
-  check class-pair-screenshot chrome --screenshot="$artefacts/class-pair-page.png" "file://$class/pair-1-2.html"
+  check class-pair-screenshot chrome --screenshot="$artefacts/class-pair-page.png" "file://$class/pair.html#1-2"
   chrome --dump-dom "file://$large/index-2.html" >"$artefacts/class-index-2-dom.html"
   check class-index-pages python3 "$here/check_dom.py" class-page-2 "$artefacts/class-index-2-dom.html"
   # Opening the first page of a 50,000-pair index, browser start included: 2.9 s on a quiet machine
@@ -60,8 +60,8 @@ else
   check class-large-opens-quickly python3 "$here/check_dom.py" class-large "$artefacts/class-large-dom.html" "$elapsed"
   # On paper both documents come out whole: two long documents print to more pages than one long
   # and one short, and those to more than a screen holds.
-  chrome --print-to-pdf="$artefacts/class-long-long.pdf" "file://$large/pair-1-2.html"
-  chrome --print-to-pdf="$artefacts/class-long-short.pdf" "file://$large/pair-1-3.html"
+  chrome --print-to-pdf="$artefacts/class-long-long.pdf" "file://$large/pair.html#1-2"
+  chrome --print-to-pdf="$artefacts/class-long-short.pdf" "file://$large/pair.html#1-3"
   check class-print python3 "$here/check_pdf.py" "$artefacts/class-long-long.pdf" "$artefacts/class-long-short.pdf"
 fi
 # The example study through the real program, as a new user runs it.
