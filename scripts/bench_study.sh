@@ -209,7 +209,8 @@ if want html; then
     [ "$layout" = class ] && extra="${extra}htmlMinPassageWords=4\n"
     for round in $(seq "${TX_BENCH_HTML_ROUNDS:-1}"); do
       study html-3k "$extra" "$WORK/3k.list"
-      PAGES=$(find "$OUT/html" -name 'pair-*.html' | wc -l)
+      # The class layout's pairs are entries of its marks files, shown by one page.
+      PAGES=$(( $(find "$OUT/html" -name 'pair-*.html' | wc -l) + $(cat "$OUT"/html/marks-*.js 2>/dev/null | grep -c '^txPair(' || true) ))
       MB=$(du -sm --apparent-size "$OUT/html" | cut -f1)
       BEFORE=$(awk -v a="$PREP" -v b="$EXTRACT" -v c="$COMPARE" -v d="$SAVE" 'BEGIN { print a + b + c + d }')
       HTML=$(awk -v w="$WALL" -v b="$BEFORE" 'BEGIN { printf "%.2f", w - b }')
