@@ -825,8 +825,12 @@ void tellResults(const TConfig& config, size_t summaryPairs, size_t pagesWritten
                  const std::string& indexPath) {
   if (!isTerminal(stdout)) return;
   std::string line = "Readable results: ";
-  line += config.htmlReport.empty() ? std::to_string(summaryPairs) + " pairs in the summary"
-                                    : std::to_string(pagesWritten) + " pair pages written";
+  if (config.htmlReport.empty()) {
+    line += std::to_string(summaryPairs) + " pairs in the summary";
+  } else {
+    // The class layout shows its pairs on one page.
+    line += std::to_string(pagesWritten) + (config.classLayout ? " pairs shown side by side" : " pair pages written");
+  }
   if (groups != nullptr) line += ", " + std::to_string(groups->size()) + (groups->size() == 1 ? " group" : " groups") + " found";
   if (!indexPath.empty()) line += "; open " + escapeControls(indexPath);
   line += "\n";
