@@ -634,7 +634,7 @@ bool writeClassPages(const TReadable& in, size_t& pagesWritten, std::string& ind
   std::mutex resultsLock;
   std::map<size_t, TClassPageResult> results;
   // The marks of the pairs of one first document, gathered in pair order and written when the
-  // next first document begins.
+  // next first document begins (pairs come in pair order, so a first document's pairs are together).
   int32_t marksOf = -1;
   std::string marks;
   std::vector<size_t> marked;
