@@ -11,14 +11,20 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# What the native build and its tests need.
-NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest)
+# What the native build and its tests need; zlib and pugixml read the zipped XML of word processors'
+# documents.
+NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest zlib1g-dev libpugixml-dev)
 
-# What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need.
-I686_PACKAGES=(g++-multilib qemu-user)
+# What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need. A 32-bit
+# pugixml would take dpkg's i386 architecture, so that build leaves the DOCX and ODT reader out.
+I686_PACKAGES=(g++-multilib qemu-user lib32z1-dev)
+
+# What the Windows cross builds need beside the mingw-w64 compilers: zlib for the zip reader (with
+# no pugixml for mingw-w64 in Debian, they leave the DOCX and ODT reader out).
+WINDOWS_PACKAGES=(libz-mingw-w64-dev)
 
 # The readable results are checked in a real browser; the CSV is read back with Python.
 BROWSER_PACKAGES=(chromium python3)
 
 # libFuzzer comes with clang's runtime.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev zlib1g-dev libpugixml-dev)
