@@ -7,11 +7,11 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
-ensure_packages clang libclang-rt-14-dev cmake ninja-build || exit 1
+ensure_packages "${FUZZ_PACKAGES[@]}" cmake ninja-build || exit 1
 
 seconds="${FUZZ_SECONDS:-40}"
 build="${TX_FUZZ_BUILD:-$root/build/fuzz}"
-harnesses=(${FUZZ_HARNESSES:-keyvalue lists preproc vocabulary similarity csv study rtf})
+harnesses=(${FUZZ_HARNESSES:-keyvalue lists preproc vocabulary similarity csv study rtf zip officetext})
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
   cmake --build "$build" -j2 || { echo "fuzz build failed"; exit 1; }
