@@ -19,7 +19,7 @@ case "${1:-}" in
 esac
 
 source "$root/scripts/packages.sh"
-packages=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
+packages=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 "${WINDOWS_PACKAGES[@]}")
 [ "$build_only" -eq 1 ] || packages+=(zip)
 ensure_packages "${packages[@]}"
 

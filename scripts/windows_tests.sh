@@ -17,7 +17,7 @@ export TX_WIN32_BUILD="${TX_WIN32_BUILD:-$root/build/win32}"
 source "$root/scripts/packages.sh"
 source "$root/scripts/wine_env.sh"
 ensure_packages cmake ninja-build googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 xvfb xauth imagemagick
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 xvfb xauth imagemagick "${WINDOWS_PACKAGES[@]}"
 
 # The Windows ANSI code page (1252) and the UTF-8 names Wine gives files on disk follow the locale.
 export LC_ALL=C.UTF-8
