@@ -55,8 +55,12 @@ constexpr double kPi = 3.14159265358979323846;
 
 // tenths as "12.3": the picture is the same whatever the C locale.
 std::string tenthsText(long tenths) {
-  if (tenths < 0) return "-" + tenthsText(-tenths);
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  std::string text = tenths < 0 ? "-" : "";
+  const long magnitude = tenths < 0 ? -tenths : tenths;
+  text += std::to_string(magnitude / 10);
+  text += '.';
+  text += std::to_string(magnitude % 10);
+  return text;
 }
 
 std::string coordinate(double value) { return tenthsText(std::lround(value * 10)); }
