@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// Appends the code point c (at most U+10FFFF, not a surrogate) to text in UTF-8.
+void appendUtf8(std::string& text, char32_t c);
+
 // Decimal text as printf "%d" writes it.
 std::string intToText(int32_t value);
 

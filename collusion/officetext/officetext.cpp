@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "zip/zip.h"
 
 namespace {
@@ -26,24 +27,6 @@ constexpr std::string_view kTextNamespace = "urn:oasis:names:tc:opendocument:xml
 constexpr std::string_view kOdtMimeType = "application/vnd.oasis.opendocument.text";
 
 // --- Lines of text --------------------------------------------------------------------------------
-
-void appendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // The character that starts at bytes[at] and the bytes it takes; a byte that does not start a
 // well-formed sequence (overlong, a surrogate, past U+10FFFF, cut) is U+FFFD on its own.
