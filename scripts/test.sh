@@ -4,7 +4,7 @@
 # inputs and kills against the real program, the fuzzers for a bounded time, the same sources built
 # 32-bit (-m32 -static, the deliverable's width) with their unit and end-to-end tests under
 # qemu-i386, then the Windows builds with their tests under Wine. Every section runs; the script
-# fails if any of them failed. FUZZ_SECONDS sets the time per fuzzer (30 s by default).
+# fails if any of them failed. FUZZ_SECONDS sets the time per fuzzer (20 s by default).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
@@ -85,7 +85,7 @@ if [ "$native_ok" -eq 0 ]; then
   section "Hostile inputs, two runs at once and kills" bash "$root/scripts/hostile_tests.sh" \
     "$build/collusion/txcollusion"
 fi
-section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-30} s per harness)" bash "$root/scripts/fuzz.sh"
+section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-20} s per harness)" bash "$root/scripts/fuzz.sh"
 section "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)" sanitizer_tests
 section "32-bit Linux build, -m32 -static ($i686)" i686_build
 i686_ok=$?
