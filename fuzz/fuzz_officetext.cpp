@@ -8,7 +8,6 @@
 
 #include "fuzz_support.h"
 #include "officetext/officetext.h"
-#include "summary/html.h"
 #include "zip/zip_builder.h"
 
 namespace {
@@ -16,19 +15,8 @@ namespace {
 void check(bool odt, std::string_view archive) {
   std::string text = "left over";
   std::string error;
-  if (!(odt ? odtText(archive, text, error) : docxText(archive, text, error))) {
-    FUZZ_CHECK(text.empty() && !error.empty());
-    return;
-  }
-  FUZZ_CHECK(error.empty());
-  FUZZ_CHECK(isValidUtf8(text));
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    FUZZ_CHECK(c == '\n' || (c >= 0x20 && c != 0x7F));
-    // U+0080 to U+009F
-    FUZZ_CHECK(!(c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0));
-  }
-  FUZZ_CHECK(text.empty() || text.back() == '\n');
+  const bool read = odt ? odtText(archive, text, error) : docxText(archive, text, error);
+  checkReaderText(read, text, error);
 }
 
 std::string docx(const std::string& document) {

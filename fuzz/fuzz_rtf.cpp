@@ -4,26 +4,14 @@
 
 #include "fuzz_support.h"
 #include "rtf/rtf.h"
-#include "summary/html.h"
 
 namespace {
 
 void check(std::string_view rtf) {
   std::string text = "left over";
   std::string error;
-  if (!rtfText(rtf, text, error)) {
-    FUZZ_CHECK(text.empty() && !error.empty());
-    return;
-  }
-  FUZZ_CHECK(error.empty());
-  FUZZ_CHECK(isValidUtf8(text));
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    FUZZ_CHECK(c == '\n' || (c >= 0x20 && c != 0x7F));
-    // U+0080 to U+009F
-    FUZZ_CHECK(!(c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0));
-  }
-  FUZZ_CHECK(text.empty() || text.back() == '\n');
+  const bool read = rtfText(rtf, text, error);
+  checkReaderText(read, text, error);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "summary/html.h"
+
 // Stops the run on a mismatch, naming the check.
 #define FUZZ_CHECK(condition)                                                    \
   do {                                                                           \
@@ -54,4 +56,22 @@ inline std::string trimBlanks(const std::string& text) {
   const size_t first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// What a document reader hands on: on refusal no text and a reason; else valid UTF-8 with no
+// control character but "\n" (C1 ones included), ending a line.
+inline void checkReaderText(bool read, const std::string& text, const std::string& error) {
+  if (!read) {
+    FUZZ_CHECK(text.empty() && !error.empty());
+    return;
+  }
+  FUZZ_CHECK(error.empty());
+  FUZZ_CHECK(isValidUtf8(text));
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    FUZZ_CHECK(c == '\n' || (c >= 0x20 && c != 0x7F));
+    // U+0080 to U+009F
+    FUZZ_CHECK(!(c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0));
+  }
+  FUZZ_CHECK(text.empty() || text.back() == '\n');
 }
