@@ -11,9 +11,10 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# What the native build and its tests need; zlib and pugixml read the zipped XML of word processors'
-# documents.
-NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest zlib1g-dev libpugixml-dev)
+# What the native build and its tests need: zlib and pugixml read the zipped XML of word processors'
+# documents, libxml2 reads HTML, utf8proc decodes and normalises Unicode text.
+NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest zlib1g-dev libpugixml-dev libxml2-dev
+  libutf8proc-dev)
 
 # What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need. A 32-bit
 # pugixml would take dpkg's i386 architecture, so that build leaves the DOCX and ODT reader out.
@@ -27,4 +28,4 @@ WINDOWS_PACKAGES=(libz-mingw-w64-dev)
 BROWSER_PACKAGES=(chromium python3)
 
 # libFuzzer comes with clang's runtime.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev zlib1g-dev libpugixml-dev)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev zlib1g-dev libpugixml-dev libxml2-dev libutf8proc-dev)

@@ -1,0 +1,2 @@
+// Text encodings and Unicode normalisation, with utf8proc.
+#pragma once
