@@ -22,9 +22,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-// Drops every CR that directly precedes an LF.
 void dropCrBeforeLf(std::string& text) {
   // Nothing moves before the first CR, and most texts hold none.
   size_t out = std::min(text.find('\r'), text.size());
@@ -36,11 +33,12 @@ void dropCrBeforeLf(std::string& text) {
   text.resize(out);
 }
 
-// The line rule: CR LF read as LF, and a text that is not empty ends in "\n".
 void toLineText(std::string& text) {
   dropCrBeforeLf(text);
   if (!text.empty() && text.back() != '\n') text.push_back('\n');
 }
+
+namespace {
 
 // What one text may hold here: half the address space leaves room for the work done on it, and
 // keeps a 32-bit process from taking a cut-off read for the whole file.
@@ -134,6 +132,19 @@ TReadStatus readTextFileWithStatus(const std::string& path, std::string& text, u
     return status;
   }
   toLineText(text);
+  return status;
+}
+
+TReadStatus readFileBytes(const std::string& path, std::string& bytes, uint64_t largest) {
+  bytes.clear();
+  if (path.empty()) return TReadStatus::missing;
+  TReadStatus status = TReadStatus::read;
+  uint64_t size = 0;
+  std::FILE* file = openRegular(path, status, size);
+  if (file == nullptr) return status;
+  status = readAll(file, size, bytes, largest);
+  std::fclose(file);
+  if (status != TReadStatus::read) std::string().swap(bytes);
   return status;
 }
 

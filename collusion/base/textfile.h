@@ -35,6 +35,16 @@ enum class TReadStatus {
 [[nodiscard]] TReadStatus readTextFileWithStatus(const std::string& path, std::string& text,
                                                  uint64_t largest = UINT64_MAX);
 
+// The file's bytes as they are, by the same rules but for the line rule: for documents in formats
+// of their own (zip archives, PDF), which a dropped CR would damage.
+[[nodiscard]] TReadStatus readFileBytes(const std::string& path, std::string& bytes, uint64_t largest = UINT64_MAX);
+
+// The line rule on bytes read as they are: a CR directly before an LF dropped, and a text that is
+// not empty ends in "\n".
+void toLineText(std::string& text);
+// The line rule's first half alone, for a cut text.
+void dropCrBeforeLf(std::string& text);
+
 // The first limit bytes of a file at most, by the same reading, but without a "\n" added at the
 // end (a cut text has no last line); fileSize gets the file's whole size. For showing the start of
 // a document that may be far larger than what is shown.

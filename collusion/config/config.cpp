@@ -32,7 +32,7 @@ const char* const kKnownKeys[] = {
     "collusionMode", "preProcType", "languageFileName", "extractType", "vocabularyType", "compareType",
     "removeMultipleBlanks", "removeStopWords", "removePontuation", "removeNumbers", "lowerCase", "gramsSize",
     "threads", "minSimilarity", "summaryFile", "htmlReport", "htmlMinSimilarity", "maxDocumentShare",
-    "groupMinSimilarity", "groupsFile", "htmlMinPassageWords",
+    "groupMinSimilarity", "groupsFile", "htmlMinPassageWords", "textEncoding", "pdfToText",
 };
 // Numbered from 1 without leading zeros, as the lists are read.
 const char* const kNumberedKeys[] = {"file", "folder", "templateFile"};
@@ -184,6 +184,22 @@ TConfig::TConfig(TKeyValueFile& store) {
   if (!passageText.empty()) {
     htmlMinPassageWords = rangedInt(*this, store, "htmlMinPassageWords", 1, 1000000, 4);
   }
+
+  const std::string encodingText = store.lookup("textEncoding");
+  // Encoding names are read without case, as everywhere else they are written.
+  std::string encoding = encodingText;
+  std::transform(encoding.begin(), encoding.end(), encoding.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (encoding == "utf-8") {
+    textEncoding = TTextEncoding::utf8;
+  } else if (encoding == "windows-1252") {
+    textEncoding = TTextEncoding::windows1252;
+  } else if (encoding == "auto") {
+    textEncoding = TTextEncoding::automatic;
+  } else if (!encoding.empty() && encoding != "bytes") {
+    note(*this, "textEncoding", encodingText, "bytes");
+  }
+  pdfToText = store.lookup("pdfToText");
 
   // A few are named: a file of another kind read as a configuration would otherwise bury the run's
   // lines under one per line of it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/keyvaluefile.h"
+#include "unicode/unicode.h"
 
 // A setting that could not be used as given, for a warning once the run can log: the catalogue
 // key and its parameter.
@@ -62,6 +63,13 @@ struct TConfig {
   // containment, groups, pages of rows). Without them they stay byte for byte as before, since
   // callers parse them.
   bool classLayout = false;
+
+  // Documents as handed in: "textEncoding" bytes (compared as they are), utf-8, windows-1252 or
+  // auto; any but bytes decodes plain text documents and normalises every text as Unicode (NFKC,
+  // and the switches for every script). "pdfToText" names the PDF-to-text program; empty looks for
+  // pdftotext on the PATH.
+  TTextEncoding textEncoding = TTextEncoding::bytes;
+  std::string pdfToText;
 
   std::string logFolder;  // "saveLogIn" as given; logFilePath is built from it
   // Keys of the file this program does not read, each with the known key nearest to it: a

@@ -3,11 +3,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(Config, LooksEveryKeyUpAndJoinsTheLogName) {
   TKeyValueFile store;
   const TConfig config(store);
   EXPECT_EQ(config.logFilePath, "/log.log");
-  EXPECT_EQ(store.count(), 29);  // every key it reads was added with an empty value
+  EXPECT_EQ(store.count(), 31);  // every key it reads was added with an empty value
+}
+
+TEST(Config, TextEncodingIsOneOfFourNamesWithoutCaseAndBytesOtherwise) {
+  struct Case { const char* value; TTextEncoding want; bool noted; };
+  const Case cases[] = {
+      {"", TTextEncoding::bytes, false},          {"bytes", TTextEncoding::bytes, false},
+      {"utf-8", TTextEncoding::utf8, false},      {"UTF-8", TTextEncoding::utf8, false},
+      {"windows-1252", TTextEncoding::windows1252, false}, {"auto", TTextEncoding::automatic, false},
+      {"utf8", TTextEncoding::bytes, true},       {"latin1", TTextEncoding::bytes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TKeyValueFile store;
+    store.setValue("textEncoding", c.value);
+    const TConfig config(store);
+    EXPECT_EQ(config.textEncoding, c.want);
+    const bool noted = std::any_of(config.notes.begin(), config.notes.end(), [](const TConfigNote& note) {
+      return note.parameter.rfind("textEncoding=", 0) == 0;
+    });
+    EXPECT_EQ(noted, c.noted);
+  }
 }
 
 TEST(Config, FractionsReadAsTheReportsPrintThem) {

@@ -46,14 +46,44 @@ uint64_t largestDocument(uint64_t available) {
   return available == 0 ? UINT64_MAX : available / kBytesPerDocumentByte;
 }
 
-bool TDocument::load() { return load(largestDocument(availableMemory())); }
+bool TDocument::load() { return load(largestDocument(availableMemory()), TDocumentReading()); }
 
-bool TDocument::load(uint64_t largest) {
-  if (fileNameText.empty() || directoryText.empty()) return false;
-  std::string read;
+TDocumentRead readDocumentText(const std::string& path, const TDocumentReading& reading, uint64_t largest,
+                               std::string& text) {
+  TDocumentRead result;
+  text.clear();
+  std::string bytes;
+  result.status = readFileBytes(path, bytes, largest);
+  if (result.status != TReadStatus::read) return result;
+  result.format = detectFormat(path, bytes);
+  if (bytes.empty()) result.format = TDocumentFormat::text;
+  if (result.format == TDocumentFormat::text) {
+    toLineText(bytes);
+    text = reading.encoding == TTextEncoding::bytes ? std::move(bytes) : decodeText(bytes, reading.encoding);
+  } else if (!formattedText(result.format, path, bytes, reading.readers, largest, text, result.error)) {
+    return result;
+  }
+  result.empty = text.empty();
+  return result;
+}
+
+bool TDocument::load(uint64_t largest, const TDocumentReading& reading) { return report(read(largest, reading)); }
+
+TDocumentRead TDocument::read(uint64_t largest, const TDocumentReading& reading) {
+  if (fileNameText.empty() || directoryText.empty()) {
+    TDocumentRead result;
+    result.status = TReadStatus::missing;
+    result.empty = true;
+    return result;
+  }
   // Named before it is read: a document the process cannot hold would otherwise end the run, or
   // have the system end it without a word.
-  switch (readTextFileWithStatus(fullPath(), read, largest)) {
+  return readDocumentText(fullPath(), reading, largest, textValue);
+}
+
+bool TDocument::report(const TDocumentRead& result) const {
+  if (fileNameText.empty() || directoryText.empty()) return false;
+  switch (result.status) {
     case TReadStatus::read:
       break;
     case TReadStatus::missing:
@@ -71,8 +101,12 @@ bool TDocument::load(uint64_t largest) {
       logWarning("warning_file_too_large", fullPath());
       return false;
   }
-  textValue = std::move(read);
-  if (!textValue.empty()) return true;
+  if (!result.error.empty()) {
+    logWarning("warning_document_not_readable",
+               fullPath() + " (" + formatName(result.format) + ": " + result.error + ")");
+    return false;
+  }
+  if (!result.empty) return true;
   logWarning("warning_empty_File", fullPath());
   return false;
 }

@@ -6,8 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "base/textfile.h"
+#include "formats/formats.h"
+#include "unicode/unicode.h"
 #include "vocabulary/chunkdictionary.h"
 #include "vocabulary/vocabulary.h"
+
+// How documents' files become their texts.
+struct TDocumentReading {
+  TTextEncoding encoding = TTextEncoding::bytes;
+  TFormatReaders readers;
+};
+
+// Why a document's text was or was not had.
+struct TDocumentRead {
+  TReadStatus status = TReadStatus::read;
+  TDocumentFormat format = TDocumentFormat::text;
+  std::string error;  // why a document in a format of its own could not be read; empty else
+  bool empty = false;
+};
+
+// The text of the document at path (named name, for its extension): a plain text file by the line
+// rule, decoded by reading.encoding; a document in a format of its own (detectFormat) as its
+// reader gives it. A file of more than largest bytes is not read.
+TDocumentRead readDocumentText(const std::string& path, const TDocumentReading& reading, uint64_t largest,
+                               std::string& text);
 
 class TDocument {
  public:
@@ -73,8 +96,12 @@ class TDocument {
   // True when the file was read and is not empty; warns "warning_file_not_found" or
   // "warning_empty_File" otherwise, and "warning_file_too_large" for a file of more than largest
   // bytes, which is not read; load() takes the largest the memory the process can get allows.
-  bool load(uint64_t largest);
+  bool load(uint64_t largest, const TDocumentReading& reading = TDocumentReading());
   bool load();
+  // load in two halves: read may run on any thread; report logs its warnings, in document order,
+  // and says whether the document was read.
+  TDocumentRead read(uint64_t largest, const TDocumentReading& reading);
+  bool report(const TDocumentRead& result) const;
   // Writes "<name before the last dot>.voc" (or "<whole name>.voc") into directory; false for an
   // empty directory or a failed write.
   bool saveVocabulary(const std::string& directory) const;

@@ -5,6 +5,7 @@
 
 #include "base/folders.h"
 #include "base/memory.h"
+#include "base/parallel.h"
 #include "base/text.h"
 #include "base/textfile.h"
 #include "context/logging.h"
@@ -12,6 +13,9 @@
 void TFiles::configure(const TConfig& config) {
   dirVocabularies = config.dirVocabularies;
   collusionMode = config.collusionMode;
+  threads = config.threads;
+  readingRule.encoding = config.textEncoding;
+  readingRule.readers = formatReaders(config.pdfToText);
 }
 
 namespace {
@@ -170,14 +174,21 @@ int TFiles::loadFiles() {
   size_t kept = 0;
   // Asked once: the system's figure costs a file read.
   const uint64_t largest = largestDocument(availableMemory());
-  for (auto& document : documents) {
-    if (!document->load(largest)) {
-      logInfo("log_file_removed_from_process", document->fullPath());
-      document.reset();
-      continue;
-    }
-    documents[kept++] = std::move(document);
-  }
+  // Read on the run's threads (a word processor's document is unzipped and parsed), reported in
+  // document order, so that the log reads the same whatever the threads.
+  const TParallelTasks parallel(threads, documents.size());
+  std::vector<TDocumentRead> results(documents.size());
+  parallel.run(
+      documents.size(), [&](size_t d, int) { results[d] = documents[d]->read(largest, readingRule); },
+      [&](size_t d) {
+        std::unique_ptr<TDocument>& document = documents[d];
+        if (!document->report(results[d])) {
+          logInfo("log_file_removed_from_process", document->fullPath());
+          document.reset();
+          return;
+        }
+        documents[kept++] = std::move(document);
+      });
   documents.resize(kept);
   const auto isDocument = [](const std::unique_ptr<TDocument>& document) { return !document->isTemplate(); };
   const int loaded = static_cast<int>(std::count_if(documents.begin(), documents.end(), isDocument));

@@ -42,6 +42,8 @@ class TFiles {
   // least one document: the first document of each run, then size(). Threads take a run at a time,
   // since handing a task over costs more than a short document's work. Empty for an empty set.
   std::vector<int> textRuns(int parts) const;
+  // How the documents' files become their texts, for the pages' reading of them.
+  const TDocumentReading& reading() const { return readingRule; }
   // -1 without a vocabularies directory, otherwise the number of vocabulary files saved.
   int saveVocabularies();
 
@@ -54,4 +56,6 @@ class TFiles {
   std::vector<std::unique_ptr<TDocument>> documents;
   std::string dirVocabularies;
   int collusionMode = 3;
+  int threads = 0;
+  TDocumentReading readingRule;
 };

@@ -77,3 +77,17 @@ const std::string* TLanguageLists::punctuationEntry(int index) const {
 }
 
 const std::string* TLanguageLists::number(int index) const { return entryAt(numbers, index); }
+
+void TLanguageLists::rewriteEntries(const std::function<std::string(const std::string&)>& stopWord,
+                                    const std::function<std::string(const std::string&)>& punctuationEntry) {
+  const auto rewrite = [](std::vector<std::string>& list, const std::function<std::string(const std::string&)>& f) {
+    std::vector<std::string> rewritten;
+    for (const std::string& entry : list) {
+      std::string value = f(entry);
+      if (value.find_first_not_of(' ') != std::string::npos) rewritten.push_back(std::move(value));
+    }
+    list.swap(rewritten);
+  };
+  rewrite(stopWords, stopWord);
+  rewrite(punctuation, punctuationEntry);
+}

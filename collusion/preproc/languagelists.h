@@ -1,6 +1,7 @@
 // The stop words, punctuation entries and numbers of the study's language, read from the lists file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ class TLanguageLists {
   const std::string* stopWord(int index) const;
   const std::string* punctuationEntry(int index) const;
   const std::string* number(int index) const;
+  // Rewrites every stop word and punctuation entry, so that they match text normalised the same
+  // way; an entry left empty or blank is dropped.
+  void rewriteEntries(const std::function<std::string(const std::string&)>& stopWord,
+                      const std::function<std::string(const std::string&)>& punctuationEntry);
 
  private:
   std::vector<std::string> stopWords;

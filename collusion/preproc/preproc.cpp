@@ -187,8 +187,21 @@ void TPreProcDoc::configure(const TConfig& config) {
   removeNumbersFlag = config.removeNumbers;
   lowerCaseFlag = config.lowerCase;
   threadCount = config.threads;
+  unicodeFlag = config.textEncoding != TTextEncoding::bytes;
   // A missing lists file leaves the lists empty, and the steps that use them change nothing.
   getLists().load(config.languageFileName);
+  if (unicodeFlag) {
+    // The lists match the text as the Unicode step leaves it. A stop word that the step splits
+    // (a punctuation mark blanked) then matches the words it becomes.
+    const TUnicodeSteps all = unicodeSteps();
+    const TUnicodeSteps normalisedOnly{all.foldCase, false, false};
+    getLists().rewriteEntries([&](const std::string& word) { return unicodeStep(word, all, nullptr); },
+                              [&](const std::string& entry) { return unicodeStep(entry, normalisedOnly, nullptr); });
+  }
+}
+
+TUnicodeSteps TPreProcDoc::unicodeSteps() const {
+  return TUnicodeSteps{lowerCaseFlag, removePunctuationFlag, removeNumbersFlag};
 }
 
 TLanguageLists& TPreProcDoc::getLists() {
@@ -226,6 +239,7 @@ std::shared_ptr<const TPunctuationRuns> TPreProcDoc::punctuationRuns() const {
 }
 
 void TPreProcDoc::runSteps(std::string& working, std::vector<uint32_t>* origins, TRunResults& results) const {
+  if (unicodeFlag) working = unicodeStep(working, unicodeSteps(), origins);
   std::shared_ptr<const TPunctuationRuns> runs;
   if (removePunctuationFlag) runs = punctuationRuns();
   std::shared_ptr<const TStopWordIndex> index;

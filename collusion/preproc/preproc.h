@@ -13,6 +13,7 @@
 #include "documents/files.h"
 #include "preproc/languagelists.h"
 #include "preproc/punctuationruns.h"
+#include "unicode/unicode.h"
 
 class TPreProc {
  public:
@@ -74,6 +75,8 @@ class TPreProcDoc : public TPreProc {
 
  private:
   std::shared_ptr<const TStopWordIndex> stopWords() const;
+  // What the Unicode step does under the switches, when the texts are decoded.
+  TUnicodeSteps unicodeSteps() const;
   std::shared_ptr<const TPunctuationRuns> punctuationRuns() const;
   // The steps switched on, in their order, on a working text already padded; results keeps the
   // punctuation runs' results from text to text.
@@ -88,5 +91,6 @@ class TPreProcDoc : public TPreProc {
   bool removeStopWordsFlag = false;
   bool removeNumbersFlag = false;
   bool lowerCaseFlag = false;
+  bool unicodeFlag = false;  // texts decoded: the Unicode step runs first
   const std::string blank = " ";
 };

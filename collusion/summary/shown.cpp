@@ -20,12 +20,25 @@ size_t shownCut(std::string_view text, size_t limit) {
   return lead + length > limit && lead > 0 ? lead : limit;
 }
 
-void loadShown(const TDocument& document, const TNormalise& normalise, int gramsSize, const TLeftOutChunks* leftOut,
-               TShownDocument& shown) {
+void loadShown(const TDocument& document, const TDocumentReading& reading, const TNormalise& normalise,
+               int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown) {
   shown.readable = false;
   if (readTextFilePrefix(document.fullPath(), kShownBytes + 1, shown.bytes, shown.fileSize) != TReadStatus::read) {
     std::string().swap(shown.bytes);
     return;
+  }
+  // The start of a zip archive does not say whether it is a word processor's document.
+  const bool cut = shown.fileSize > shown.bytes.size();
+  const bool maybeZip = cut && shown.bytes.compare(0, 2, "PK") == 0;
+  if (reading.encoding != TTextEncoding::bytes || maybeZip ||
+      detectFormat(document.fullPath(), shown.bytes) != TDocumentFormat::text) {
+    // The text the run compared, read the same way.
+    const TDocumentRead read = readDocumentText(document.fullPath(), reading, UINT64_MAX, shown.bytes);
+    if (read.status != TReadStatus::read || !read.error.empty()) {
+      std::string().swap(shown.bytes);
+      return;
+    }
+    shown.fileSize = shown.bytes.size();
   }
   shown.whole = shown.fileSize <= kShownBytes;
   if (!shown.whole) shown.bytes.resize(shownCut(shown.bytes, kShownBytes));
@@ -99,7 +112,7 @@ std::shared_ptr<const TShownDocument> TShownDocuments::get(int32_t document, siz
   }
   auto shown = std::make_shared<TShownDocument>();
   try {
-    loadShown(*files.document(document), normalise, gramsSize, leftOut, *shown);
+    loadShown(*files.document(document), files.reading(), normalise, gramsSize, leftOut, *shown);
   } catch (...) {
     const std::lock_guard<std::mutex> hold(lock);
     slot.loading = false;

@@ -34,8 +34,10 @@ struct TShownDocument {
 size_t shownCut(std::string_view text, size_t limit);
 
 // Reads and prepares document for the pages, its chunks of gramsSize words indexed.
-void loadShown(const TDocument& document, const TNormalise& normalise, int gramsSize, const TLeftOutChunks* leftOut,
-               TShownDocument& shown);
+// reading is the run's: a document in a format of its own, or decoded, shows the text the run
+// compared.
+void loadShown(const TDocument& document, const TDocumentReading& reading, const TNormalise& normalise,
+               int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown);
 
 // The bytes a prepared document holds, for the cache's bound.
 size_t shownMemory(const TShownDocument& shown);

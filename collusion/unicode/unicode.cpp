@@ -1,1 +1,223 @@
 #include "unicode/unicode.h"
+
+#include <utf8proc.h>
+
+#include <array>
+
+#include "base/text.h"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Windows-1252 at 0x80-0x9F; 0 where the code page defines nothing.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The well-formed sequence at text[at], its length and code point; 0 when none starts there.
+size_t sequenceAt(std::string_view text, size_t at, char32_t& c) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  const size_t left = text.size() - at;
+  const auto follows = [&](size_t i) { return (byte(at + i) & 0xC0) == 0x80; };
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && follows(1)) {
+    c = ((lead & 0x1Fu) << 6) | (byte(at + 1) & 0x3Fu);
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && follows(1) && follows(2)) {
+    c = ((lead & 0x0Fu) << 12) | ((byte(at + 1) & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu);
+    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && follows(1) && follows(2) && follows(3)) {
+    c = ((lead & 0x07u) << 18) | ((byte(at + 1) & 0x3Fu) << 12) | ((byte(at + 2) & 0x3Fu) << 6) |
+        (byte(at + 3) & 0x3Fu);
+    if (c < 0x10000 || c > 0x10FFFF) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+bool startsWithBom(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF"; }
+
+std::string decodeUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    // Runs of ASCII, most of most texts, are copied whole.
+    size_t ascii = at;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    out.append(text.data() + at, ascii - at);
+    at = ascii;
+    if (at == text.size()) break;
+    char32_t c = 0;
+    const size_t length = sequenceAt(text, at, c);
+    if (length == 0) {
+      appendUtf8(out, kReplacement);
+      ++at;
+      continue;
+    }
+    out.append(text.data() + at, length);
+    at += length;
+  }
+  return out;
+}
+
+std::string decodeWindows1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const char byte : text) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b < 0x80) {
+      out += byte;
+    } else if (b < 0xA0) {
+      appendUtf8(out, kCp1252High[b - 0x80] != 0 ? kCp1252High[b - 0x80] : kReplacement);
+    } else {
+      appendUtf8(out, b);
+    }
+  }
+  return out;
+}
+
+// What the step does with an ASCII byte: kept as mapped, made a blank, or dropped.
+enum : uint8_t { kKeep, kBlank, kDrop };
+struct TAsciiTable {
+  std::array<uint8_t, 128> action{};
+  std::array<char, 128> mapped{};
+};
+
+TAsciiTable asciiTable(const TUnicodeSteps& steps) {
+  TAsciiTable table;
+  for (int b = 0; b < 128; ++b) {
+    const char c = static_cast<char>(b);
+    table.mapped[b] = steps.foldCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    // ASCII's punctuation (category P); $ + < = > ^ ` | ~ are symbols.
+    const bool punctuation = std::string_view("!\"#%&'()*,-./:;?@[\\]_{}").find(c) != std::string_view::npos;
+    if (steps.blankPunctuation && punctuation) table.action[b] = kBlank;
+    if (steps.dropDigits && c >= '0' && c <= '9') table.action[b] = kDrop;
+  }
+  return table;
+}
+
+// Whether c joins the character before it under normalisation: a combining mark, or a Hangul
+// vowel or final consonant jamo after its syllable's start.
+bool joinsPrevious(char32_t c) {
+  if (c >= 0x1161 && c <= 0x11C2) return true;
+  return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->combining_class != 0;
+}
+
+}  // namespace
+
+bool isUtf8(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    char32_t c = 0;
+    const size_t length = sequenceAt(bytes, at, c);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string decodeText(std::string_view text, TTextEncoding encoding) {
+  switch (encoding) {
+    case TTextEncoding::bytes:
+      return std::string(text);
+    case TTextEncoding::utf8:
+      return decodeUtf8(startsWithBom(text) ? text.substr(3) : text);
+    case TTextEncoding::windows1252:
+      return decodeWindows1252(text);
+    case TTextEncoding::automatic:
+      if (startsWithBom(text)) return decodeUtf8(text.substr(3));
+      return isUtf8(text) ? std::string(text) : decodeWindows1252(text);
+  }
+  return std::string(text);
+}
+
+std::string unicodeStep(std::string_view text, const TUnicodeSteps& steps, std::vector<uint32_t>* origins) {
+  const TAsciiTable table = asciiTable(steps);
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  std::vector<uint32_t> outOrigins;
+  if (origins != nullptr) outOrigins.reserve(origins->size());
+  const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT |
+                                                      UTF8PROC_IGNORE | (steps.foldCase ? UTF8PROC_CASEFOLD : 0));
+  std::vector<utf8proc_int32_t> buffer(64);
+  std::string segment;
+  const auto put = [&](char c, size_t from) {
+    out += c;
+    if (origins != nullptr) outOrigins.push_back((*origins)[from]);
+  };
+  for (size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    // An ASCII byte is its own character unless a combining mark follows it.
+    if (byte < 0x80 && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80)) {
+      switch (table.action[byte]) {
+        case kKeep:
+          put(table.mapped[byte], at);
+          break;
+        case kBlank:
+          put(' ', at);
+          break;
+        default:
+          break;
+      }
+      ++at;
+      continue;
+    }
+    // One character and what joins it, as well-formed UTF-8 (a stray byte as U+FFFD).
+    const size_t start = at;
+    segment.clear();
+    bool first = true;
+    while (at < text.size()) {
+      char32_t c = 0;
+      size_t length = sequenceAt(text, at, c);
+      if (!first && (length == 0 || c < 0x80 || !joinsPrevious(c))) break;
+      if (length == 0) {
+        c = kReplacement;
+        length = 1;
+      }
+      appendUtf8(segment, c);
+      at += length;
+      first = false;
+    }
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(segment.data());
+    const auto size = static_cast<utf8proc_ssize_t>(segment.size());
+    utf8proc_ssize_t count =
+        utf8proc_decompose(bytes, size, buffer.data(), static_cast<utf8proc_ssize_t>(buffer.size()), options);
+    if (count > static_cast<utf8proc_ssize_t>(buffer.size())) {
+      buffer.resize(static_cast<size_t>(count));
+      count = utf8proc_decompose(bytes, size, buffer.data(), count, options);
+    }
+    if (count < 0) continue;  // the segment is well-formed: not reached
+    count = utf8proc_normalize_utf32(buffer.data(), count, options);
+    for (utf8proc_ssize_t i = 0; i < count; ++i) {
+      const utf8proc_int32_t c = buffer[static_cast<size_t>(i)];
+      if (c < 0x80) {
+        const uint8_t action = table.action[static_cast<size_t>(c)];
+        if (action != kDrop) put(action == kBlank ? ' ' : table.mapped[static_cast<size_t>(c)], start);
+        continue;
+      }
+      const utf8proc_category_t category = utf8proc_category(c);
+      if (category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP ||
+          (steps.blankPunctuation && category >= UTF8PROC_CATEGORY_PC && category <= UTF8PROC_CATEGORY_PO)) {
+        put(' ', start);
+        continue;
+      }
+      if (steps.dropDigits && category == UTF8PROC_CATEGORY_ND) continue;
+      appendUtf8(out, static_cast<char32_t>(c));
+      if (origins != nullptr) outOrigins.resize(out.size(), (*origins)[start]);
+    }
+  }
+  if (origins != nullptr) origins->swap(outOrigins);
+  return out;
+}
