@@ -5,6 +5,7 @@
 
 #include "base/memory.h"
 #include "base/paths.h"
+#include "zip/zip_builder.h"
 #include "run_context.h"
 #include "temp_dir.h"
 
@@ -124,4 +125,74 @@ TEST(Document, OutputNamesFollowTheStudentWhenThereIsOne) {
     document.setDisplayName(c.display);
     EXPECT_EQ(document.outputName(), c.want);
   }
+}
+
+TEST(Document, ReadsEachFormatAsTheTextItShowsAndDecodesPlainText) {
+  const std::string docx = buildZip({{.name = "word/document.xml",
+                                      .data = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                              "wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>Word text"
+                                              "</w:t></w:r></w:p></w:body></w:document>"}});
+  TDocumentReading utf8;
+  utf8.encoding = TTextEncoding::utf8;
+  TDocumentReading automatic;
+  automatic.encoding = TTextEncoding::automatic;
+  const TDocumentReading bytes;
+  struct Case {
+    const char* name;
+    std::string content;
+    TDocumentReading reading;
+    TDocumentFormat format;
+    std::string text;  // with error empty
+    std::string error;
+  };
+  const Case cases[] = {
+      {"plain.txt", "caf\xE9\r\nline", bytes, TDocumentFormat::text, "caf\xE9\nline\n", ""},
+      {"plain.txt", "caf\xE9\r\nline", automatic, TDocumentFormat::text, "caf\xC3\xA9\nline\n", ""},
+      {"plain.txt", "\xEF\xBB\xBFok", utf8, TDocumentFormat::text, "ok\n", ""},
+      {"essay.docx", docx, bytes, TDocumentFormat::docx, "Word text\n", ""},
+      {"renamed.txt", docx, bytes, TDocumentFormat::docx, "Word text\n", ""},
+      {"essay.rtf", "{\\rtf1\\ansi caf\\'e9\\par}", bytes, TDocumentFormat::rtf, "caf\xC3\xA9\n", ""},
+      {"renamed.txt", "{\\rtf1 RTF\\par}", bytes, TDocumentFormat::rtf, "RTF\n", ""},
+      // Named for a format its content is not: refused, not compared as bytes.
+      {"fake.docx", "plain words", bytes, TDocumentFormat::docx, "",
+       "the zip archive has no end record (not a zip archive, or one cut short)"},
+      {"fake.rtf", "plain words", bytes, TDocumentFormat::rtf, "", ""},
+      {"empty.docx", "", bytes, TDocumentFormat::text, "", ""},
+      {"a.zip", buildZip({{.name = "a.txt", .data = "zipped"}}), bytes, TDocumentFormat::text, "", ""},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (" " + c.content.substr(0, 12)));
+    std::string text;
+    const TDocumentRead read = readDocumentText(dir.write(c.name, c.content), c.reading, UINT64_MAX, text);
+    EXPECT_EQ(read.status, TReadStatus::read);
+    EXPECT_EQ(read.format, c.format);
+    if (c.format == TDocumentFormat::rtf && c.text.empty()) {
+      EXPECT_FALSE(read.error.empty());
+    } else if (c.format == TDocumentFormat::text && c.text.empty()) {
+      EXPECT_EQ(read.error, "");  // read as bytes, as any other file
+    } else {
+      EXPECT_EQ(read.error, c.error);
+      EXPECT_EQ(text, c.text);
+    }
+    EXPECT_EQ(read.empty, text.empty());
+  }
+}
+
+TEST(Document, ADocumentItsReaderCannotReadIsNamedWithTheReasonAndLeftOut) {
+  RunContext context({{"isToshowWarning", "1"}});
+  TempDir dir;
+  dir.write("cut.docx", buildZip({{.name = "word/document.xml", .data = "<w:document/>"}}).substr(0, 30));
+  dir.write("scan.pdf", "%PDF-1.4\n");
+  TDocument cut("cut.docx", dir.str());
+  TDocument scan("scan.pdf", dir.str());
+  TDocumentReading noPdfProgram;
+  EXPECT_FALSE(cut.load(UINT64_MAX, noPdfProgram));
+  EXPECT_FALSE(scan.load(UINT64_MAX, noPdfProgram));
+  EXPECT_TRUE(cut.text().empty());
+  EXPECT_EQ(context.entries(),
+            (Entries{"3 warning_document_not_readable " + cut.fullPath() +
+                         " (DOCX: the zip archive has no end record (not a zip archive, or one cut short))",
+                     "3 warning_document_not_readable " + scan.fullPath() +
+                         " (PDF: no PDF-to-text program (pdftotext) was found; name one with pdfToText)"}));
 }

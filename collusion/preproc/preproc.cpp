@@ -195,7 +195,18 @@ void TPreProcDoc::configure(const TConfig& config) {
     // (a punctuation mark blanked) then matches the words it becomes.
     const TUnicodeSteps all = unicodeSteps();
     const TUnicodeSteps normalisedOnly{all.foldCase, false, false};
-    getLists().rewriteEntries([&](const std::string& word) { return unicodeStep(word, all, nullptr); },
+    // The words a stop word becomes, one blank between them as the text has them between words.
+    const auto stopWord = [&](const std::string& word) {
+      const std::string normalised = unicodeStep(word, all, nullptr);
+      std::string words;
+      for (size_t at = 0; at < normalised.size();) {
+        const size_t end = std::min(normalised.find(' ', at), normalised.size());
+        if (end > at) words += (words.empty() ? "" : " ") + normalised.substr(at, end - at);
+        at = end + 1;
+      }
+      return words;
+    };
+    getLists().rewriteEntries(stopWord,
                               [&](const std::string& entry) { return unicodeStep(entry, normalisedOnly, nullptr); });
   }
 }

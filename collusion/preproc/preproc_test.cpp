@@ -75,8 +75,9 @@ struct Switches {
 
 // A stage configured as a run would configure it.
 std::unique_ptr<TPreProcDoc> configuredStage(const std::string& listsPath, Switches on,
-                                             bool removeMultipleBlanks = false) {
+                                             bool removeMultipleBlanks = false, const std::string& encoding = "") {
   TKeyValueFile store;
+  if (!encoding.empty()) store.setValue("textEncoding", encoding);
   store.setValue("languageFileName", listsPath);
   if (on.punctuation) store.setValue("removePontuation", "1");
   if (on.numbers) store.setValue("removeNumbers", "1");
@@ -500,5 +501,35 @@ TEST(PreProcDoc, OnePassGivesTheStepsOneAfterTheOther) {
       if (on.stopWords) literal = reference::stripStopWords(literal, stopWords);
       ASSERT_EQ(onePass, literal);
     }
+  }
+}
+
+TEST(PreProcDoc, DecodedTextsAndTheirListsAreNormalisedAlikeForEveryScript) {
+  TempDir dir;
+  // The lists as a person types them: capitals, a precomposed letter, a quote mark of its own.
+  const std::string lists = dir.write("lists.txt", listsFile({"\xC3\x89T\xC3\x89", "l'", "O\xCC\x82"}, {"\xC2\xA7"}));
+  struct Case {
+    const char* name;
+    Switches on;
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"stop words fold and compose as the text does", {false, false, true, true},
+       "Un \xC3\xA9te\xCC\x81 \xC3\x94 ETE STRA\xC3\x9F" "E\n", " un ete strasse\n "},
+      {"a stop word holding punctuation matches what its words become", {true, false, true, true},
+       "l\xE2\x80\x99homme l'ami \xC2\xA7 \xE2\x80\x9Cx\xE2\x80\x9D", " homme ami    x  "},
+      {"digits of every script go, symbols stay", {false, true, false, false}, "\xD9\xA3\xD9\xA4 1a $2",
+       "  a $ "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stage = configuredStage(lists, c.on, false, "utf-8");
+    EXPECT_EQ(preprocessed(*stage, c.text), c.want);
+    // The pages normalise alike, and trace the result to the author's bytes.
+    std::vector<uint32_t> origins;
+    EXPECT_EQ(stage->normalise(c.text, &origins), c.want);
+    ASSERT_EQ(origins.size(), c.want.size());
+    for (const uint32_t origin : origins) EXPECT_LE(origin, c.text.size());
   }
 }
