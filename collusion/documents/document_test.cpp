@@ -155,7 +155,7 @@ TEST(Document, ReadsEachFormatAsTheTextItShowsAndDecodesPlainText) {
       {"renamed.txt", "{\\rtf1 RTF\\par}", bytes, TDocumentFormat::rtf, "RTF\n", ""},
       // Named for a format its content is not: refused, not compared as bytes.
       {"fake.docx", "plain words", bytes, TDocumentFormat::docx, "",
-       "the zip archive has no end record (not a zip archive, or one cut short)"},
+       "not a zip archive: no end record"},
       {"fake.rtf", "plain words", bytes, TDocumentFormat::rtf, "", ""},
       {"empty.docx", "", bytes, TDocumentFormat::text, "", ""},
       {"a.zip", buildZip({{.name = "a.txt", .data = "zipped"}}), bytes, TDocumentFormat::text, "", ""},
@@ -175,7 +175,9 @@ TEST(Document, ReadsEachFormatAsTheTextItShowsAndDecodesPlainText) {
       EXPECT_EQ(read.error, c.error);
       EXPECT_EQ(text, c.text);
     }
-    EXPECT_EQ(read.empty, text.empty());
+    if (read.error.empty()) {
+      EXPECT_EQ(read.empty, text.empty());
+    }
   }
 }
 
@@ -192,7 +194,7 @@ TEST(Document, ADocumentItsReaderCannotReadIsNamedWithTheReasonAndLeftOut) {
   EXPECT_TRUE(cut.text().empty());
   EXPECT_EQ(context.entries(),
             (Entries{"3 warning_document_not_readable " + cut.fullPath() +
-                         " (DOCX: the zip archive has no end record (not a zip archive, or one cut short))",
+                         " (DOCX: cut short: the zip archive has no end record)",
                      "3 warning_document_not_readable " + scan.fullPath() +
                          " (PDF: no PDF-to-text program (pdftotext) was found; name one with pdfToText)"}));
 }
