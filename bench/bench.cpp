@@ -26,11 +26,30 @@ struct TempFolder {
   fs::path path;
 };
 
+// A text with a letter in about 30 accented, as Portuguese or French essays have them; precomposed,
+// as word processors write them.
+std::string accented(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  size_t vowels = 0;
+  for (const char c : text) {
+    if ((c == 'e' || c == 'a') && ++vowels % 8 == 0) {
+      out += c == 'e' ? "\xC3\xA9" : "\xC3\xA3";
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// range(0): MB of text; range(1): 0 bytes, 1 decoded (textEncoding=utf-8); range(2): 1 for the
+// accented text.
 void preProcessText(benchmark::State& state) {
   TempFolder temp;
   TKeyValueFile store;
   store.setValue("languageFileName", writeLists(temp.path).string());
   for (const char* key : {"removePontuation", "removeNumbers", "lowerCase", "removeStopWords"}) store.setValue(key, "1");
+  if (state.range(1) == 1) store.setValue("textEncoding", "utf-8");
   // The stage logs as it goes, which needs a run in progress.
   TEnvironment environment(store);
   TLog log;
@@ -38,7 +57,8 @@ void preProcessText(benchmark::State& state) {
   const TScopedEnvironment installed(environment);
   TPreProcDoc preProc;
   preProc.configure(environment.config);
-  const std::string text = generateText(static_cast<size_t>(state.range(0)) << 20, 1);
+  std::string text = generateText(static_cast<size_t>(state.range(0)) << 20, 1);
+  if (state.range(2) == 1) text = accented(text);
   TFiles files;
   files.addFile("doc.txt", "bench");
   for (auto _ : state) {
@@ -49,8 +69,11 @@ void preProcessText(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(preProcessText)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(preProcessText)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(preProcessText)->Args({8, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(preProcessText)->Args({8, 1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(preProcessText)->Args({8, 0, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(preProcessText)->Args({8, 1, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(preProcessText)->Args({100, 0, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void extractChunks(benchmark::State& state) {
   const std::string text = generateText(static_cast<size_t>(state.range(0)) << 20, 2);

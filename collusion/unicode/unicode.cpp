@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <mutex>
 
 #include "base/text.h"
 
@@ -143,35 +144,95 @@ std::string decodeText(std::string_view text, TTextEncoding encoding) {
   return std::string(text);
 }
 
+namespace {
+
+// The step's result for one character and what joins it (well-formed UTF-8), appended to out.
+void stepSegment(std::string_view segment, const TUnicodeSteps& steps, const TAsciiTable& table,
+                 std::vector<utf8proc_int32_t>& buffer, std::string& out) {
+  const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT |
+                                                      UTF8PROC_IGNORE | (steps.foldCase ? UTF8PROC_CASEFOLD : 0));
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(segment.data());
+  const auto size = static_cast<utf8proc_ssize_t>(segment.size());
+  utf8proc_ssize_t count =
+      utf8proc_decompose(bytes, size, buffer.data(), static_cast<utf8proc_ssize_t>(buffer.size()), options);
+  if (count > static_cast<utf8proc_ssize_t>(buffer.size())) {
+    buffer.resize(static_cast<size_t>(count));
+    count = utf8proc_decompose(bytes, size, buffer.data(), count, options);
+  }
+  if (count < 0) return;  // well-formed UTF-8: not reached
+  count = utf8proc_normalize_utf32(buffer.data(), count, options);
+  for (utf8proc_ssize_t i = 0; i < count; ++i) {
+    const utf8proc_int32_t c = buffer[static_cast<size_t>(i)];
+    if (c < 0x80) {
+      const uint8_t action = table.action[static_cast<size_t>(c)];
+      if (action != kDrop) out += action == kBlank ? ' ' : table.mapped[static_cast<size_t>(c)];
+      continue;
+    }
+    const utf8proc_category_t category = utf8proc_category(c);
+    if (category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP ||
+        (steps.blankPunctuation && category >= UTF8PROC_CATEGORY_PC && category <= UTF8PROC_CATEGORY_PO)) {
+      out += ' ';
+      continue;
+    }
+    if (steps.dropDigits && category == UTF8PROC_CATEGORY_ND) continue;
+    appendUtf8(out, static_cast<char32_t>(c));
+  }
+}
+
+// The results for the characters of two bytes (U+0080 to U+07FF, the accented letters of the Latin,
+// Greek and Cyrillic scripts) standing alone, worked out once per combination of steps: most
+// non-ASCII characters of European texts then cost a lookup.
+using TTwoByteResults = std::array<std::string, 0x800>;
+
+const TTwoByteResults& twoByteResults(const TUnicodeSteps& steps) {
+  static std::array<std::once_flag, 8> built;
+  static std::array<TTwoByteResults, 8> results;
+  const size_t which = (steps.foldCase ? 1u : 0u) | (steps.blankPunctuation ? 2u : 0u) | (steps.dropDigits ? 4u : 0u);
+  std::call_once(built[which], [&] {
+    const TAsciiTable table = asciiTable(steps);
+    std::vector<utf8proc_int32_t> buffer(64);
+    std::string character;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+      character.clear();
+      appendUtf8(character, c);
+      stepSegment(character, steps, table, buffer, results[which][c]);
+    }
+  });
+  return results[which];
+}
+
+}  // namespace
+
 std::string unicodeStep(std::string_view text, const TUnicodeSteps& steps, std::vector<uint32_t>* origins) {
   const TAsciiTable table = asciiTable(steps);
+  const TTwoByteResults& twoByte = twoByteResults(steps);
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   std::vector<uint32_t> outOrigins;
   if (origins != nullptr) outOrigins.reserve(origins->size());
-  const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT |
-                                                      UTF8PROC_IGNORE | (steps.foldCase ? UTF8PROC_CASEFOLD : 0));
   std::vector<utf8proc_int32_t> buffer(64);
   std::string segment;
-  const auto put = [&](char c, size_t from) {
-    out += c;
-    if (origins != nullptr) outOrigins.push_back((*origins)[from]);
+  const auto fillOrigins = [&](size_t from) {
+    if (origins != nullptr) outOrigins.resize(out.size(), (*origins)[from]);
   };
+  const auto asciiAt = [&](size_t at) { return at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80; };
   for (size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
     // An ASCII byte is its own character unless a combining mark follows it.
-    if (byte < 0x80 && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80)) {
-      switch (table.action[byte]) {
-        case kKeep:
-          put(table.mapped[byte], at);
-          break;
-        case kBlank:
-          put(' ', at);
-          break;
-        default:
-          break;
+    if (byte < 0x80 && asciiAt(at + 1)) {
+      if (table.action[byte] != kDrop) {
+        out += table.action[byte] == kBlank ? ' ' : table.mapped[byte];
+        fillOrigins(at);
       }
       ++at;
+      continue;
+    }
+    char32_t c = 0;
+    const size_t length = sequenceAt(text, at, c);
+    if (length == 2 && asciiAt(at + 2)) {
+      out += twoByte[c];
+      fillOrigins(at);
+      at += 2;
       continue;
     }
     // One character and what joins it, as well-formed UTF-8 (a stray byte as U+FFFD).
@@ -179,44 +240,18 @@ std::string unicodeStep(std::string_view text, const TUnicodeSteps& steps, std::
     segment.clear();
     bool first = true;
     while (at < text.size()) {
-      char32_t c = 0;
-      size_t length = sequenceAt(text, at, c);
-      if (!first && (length == 0 || c < 0x80 || !joinsPrevious(c))) break;
-      if (length == 0) {
+      size_t next = sequenceAt(text, at, c);
+      if (!first && (next == 0 || c < 0x80 || !joinsPrevious(c))) break;
+      if (next == 0) {
         c = kReplacement;
-        length = 1;
+        next = 1;
       }
       appendUtf8(segment, c);
-      at += length;
+      at += next;
       first = false;
     }
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(segment.data());
-    const auto size = static_cast<utf8proc_ssize_t>(segment.size());
-    utf8proc_ssize_t count =
-        utf8proc_decompose(bytes, size, buffer.data(), static_cast<utf8proc_ssize_t>(buffer.size()), options);
-    if (count > static_cast<utf8proc_ssize_t>(buffer.size())) {
-      buffer.resize(static_cast<size_t>(count));
-      count = utf8proc_decompose(bytes, size, buffer.data(), count, options);
-    }
-    if (count < 0) continue;  // the segment is well-formed: not reached
-    count = utf8proc_normalize_utf32(buffer.data(), count, options);
-    for (utf8proc_ssize_t i = 0; i < count; ++i) {
-      const utf8proc_int32_t c = buffer[static_cast<size_t>(i)];
-      if (c < 0x80) {
-        const uint8_t action = table.action[static_cast<size_t>(c)];
-        if (action != kDrop) put(action == kBlank ? ' ' : table.mapped[static_cast<size_t>(c)], start);
-        continue;
-      }
-      const utf8proc_category_t category = utf8proc_category(c);
-      if (category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP ||
-          (steps.blankPunctuation && category >= UTF8PROC_CATEGORY_PC && category <= UTF8PROC_CATEGORY_PO)) {
-        put(' ', start);
-        continue;
-      }
-      if (steps.dropDigits && category == UTF8PROC_CATEGORY_ND) continue;
-      appendUtf8(out, static_cast<char32_t>(c));
-      if (origins != nullptr) outOrigins.resize(out.size(), (*origins)[start]);
-    }
+    stepSegment(segment, steps, table, buffer, out);
+    fillOrigins(start);
   }
   if (origins != nullptr) origins->swap(outOrigins);
   return out;

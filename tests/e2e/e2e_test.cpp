@@ -6,6 +6,10 @@
 // A study folder holds:
 //   input/     copied into a fresh working folder, where the program runs
 //   args       optional; one argument per line (absent: "study.cfg"; empty: no argument)
+//   fixtures   optional; lines "SOURCE TARGET": SOURCE below tests/ (the word processors' documents
+//              of tests/formats, kept once) copied to TARGET in the working folder
+//   needs      optional; programs the study runs beside txcollusion, one per line: the study is
+//              skipped where TX_E2E_WITHOUT names one (Wine has no pdftotext)
 //   expected/  every file the working folder must hold afterwards besides the inputs, plus
 //              .status (exit status), .stdout and, when anything is expected there, .stderr
 // The run log's time stamps and elapsed marks are masked, and "\" reads as "/" in the log and on the
@@ -76,10 +80,9 @@ std::string shellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-std::vector<std::string> studyArguments(const fs::path& study) {
-  if (!fs::exists(study / "args")) return {"study.cfg"};
+std::vector<std::string> linesOf(const fs::path& file) {
   std::vector<std::string> arguments;
-  std::string text = readFile(study / "args");
+  std::string text = readFile(file);
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
@@ -88,6 +91,11 @@ std::vector<std::string> studyArguments(const fs::path& study) {
     start = end + 1;
   }
   return arguments;
+}
+
+std::vector<std::string> studyArguments(const fs::path& study) {
+  if (!fs::exists(study / "args")) return {"study.cfg"};
+  return linesOf(study / "args");
 }
 
 std::vector<std::string> studyNames() {
@@ -107,7 +115,28 @@ TEST_P(Study, LeavesExactlyTheExpectedFiles) {
   const fs::path temp = tempDir.str();
   const fs::path work = temp / "work";
   fs::create_directories(work);
+  if (fs::exists(study / "needs")) {
+    const char* without = std::getenv("TX_E2E_WITHOUT");
+    const std::string lacking = " " + std::string(without != nullptr ? without : "") + " ";
+    for (const std::string& program : linesOf(study / "needs")) {
+      if (!program.empty() && lacking.find(" " + program + " ") != std::string::npos) {
+        GTEST_SKIP() << GetParam() << " runs " << program << ", which this platform lacks";
+      }
+    }
+  }
   if (fs::exists(study / "input")) fs::copy(study / "input", work, fs::copy_options::recursive);
+  std::map<std::string, fs::path> fixtures;  // working folder file, its source
+  if (fs::exists(study / "fixtures")) {
+    for (const std::string& line : linesOf(study / "fixtures")) {
+      const size_t blank = line.find(' ');
+      if (line.empty() || blank == std::string::npos) continue;
+      const fs::path source = fs::path(TX_TESTS_DIR) / line.substr(0, blank);
+      const fs::path target = work / line.substr(blank + 1);
+      fs::create_directories(target.parent_path());
+      fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+      fixtures[line.substr(blank + 1)] = source;
+    }
+  }
   const std::set<std::string> inputs = filesBelow(work);
 
   const char* program = std::getenv("TX_PROGRAM");
@@ -148,7 +177,9 @@ TEST_P(Study, LeavesExactlyTheExpectedFiles) {
   for (const std::string& missing : expectedFiles) ADD_FAILURE() << "missing output " << missing;
   // Inputs are never changed by a run.
   for (const std::string& file : inputs) {
-    EXPECT_EQ(readFile(work / file), readFile(study / "input" / file)) << "input changed: " << file;
+    const auto fixture = fixtures.find(file);
+    const fs::path source = fixture != fixtures.end() ? fixture->second : study / "input" / file;
+    EXPECT_EQ(readFile(work / file), readFile(source)) << "input changed: " << file;
   }
 }
 
