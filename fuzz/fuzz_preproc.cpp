@@ -9,6 +9,7 @@
 #include "grams/extract.h"
 #include "log/log.h"
 #include "preproc/preproc.h"
+#include "unicode/unicode.h"
 
 namespace {
 
@@ -22,15 +23,19 @@ char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' +
 // The text is the same whether origins are kept; each origin lies in the input, never before the
 // one of the byte before it, and a byte other than a blank is the input byte it names (in small
 // letters when lowering): steps only move bytes or put blanks in.
-void checkOrigins(const TPreProcDoc& preProc, std::string_view original, bool lowerCase) {
+//
+// Decoded (textEncoding), bytes change but the text is UTF-8, since the lists are normalised as
+// the text is and a UTF-8 entry matches only whole characters.
+void checkOrigins(const TPreProcDoc& preProc, std::string_view original, bool lowerCase, bool decoded) {
   std::vector<uint32_t> origins;
   const std::string text = normalised(preProc, original, &origins);
   FUZZ_CHECK(text == normalised(preProc, original, nullptr));
   FUZZ_CHECK(origins.size() == text.size());
+  if (decoded) FUZZ_CHECK(isUtf8(text));
   for (size_t i = 0; i < text.size(); ++i) {
     FUZZ_CHECK(origins[i] <= original.size());
     FUZZ_CHECK(i == 0 || origins[i] >= origins[i - 1]);
-    if (text[i] == ' ') continue;
+    if (text[i] == ' ' || decoded) continue;
     FUZZ_CHECK(origins[i] < original.size());
     const char source = original[origins[i]];
     FUZZ_CHECK(text[i] == (lowerCase ? lowered(source) : source));
@@ -60,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 4; ++i) store.setValue(keys[i], (switches >> i) & 1 ? "1" : "0");
   store.setValue("gramsSize", std::to_string(grams));
   store.setValue("threads", (switches & 0x80) ? "2" : "1");
+  const bool decoded = (switches & 0x40) != 0;
+  if (decoded) store.setValue("textEncoding", "utf-8");
   store.setValue("languageFileName", scratchFile("lists", listsText));
   TLog log;
   TEnvironment environment(store);
@@ -74,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TPreProcDoc preProc;
   preProc.configure(environment.config);
-  for (const std::string_view document : documents) checkOrigins(preProc, document, environment.config.lowerCase);
+  for (const std::string_view document : documents) {
+    checkOrigins(preProc, document, environment.config.lowerCase, decoded);
+  }
 
   // The whole set, on the configured threads, gets the same texts.
   preProc.preProcessAll(files);
