@@ -95,6 +95,12 @@ bool formattedText(TDocumentFormat format, const std::string& path, std::string_
                    const TFormatReaders& readers, uint64_t limit, std::string& text, std::string& error) {
   text.clear();
   error.clear();
+  // What a password-protected Word or OpenDocument file is saved as, and Word 97-2003's own format.
+  if ((format == TDocumentFormat::docx || format == TDocumentFormat::odt) &&
+      bytes.substr(0, 8) == "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") {
+    error = "an encrypted document, or one saved in the older binary format, which is not read";
+    return false;
+  }
   bool read = false;
   switch (format) {
     case TDocumentFormat::docx:
