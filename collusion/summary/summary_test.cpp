@@ -24,6 +24,7 @@
 #include "summary/passages.h"
 #include "summary/shown.h"
 #include "temp_dir.h"
+#include "zip/zip_builder.h"
 
 namespace {
 
@@ -857,3 +858,41 @@ TEST(ClassResults, WritesALargeClassForTheBrowserWhenAsked) {
 }
 
 }  // namespace
+
+TEST(ShownDocument, ShowsTheTextTheRunComparedWhateverTheFormatOrEncoding) {
+  TempDir dir;
+  const std::string docx = buildZip({{.name = "word/document.xml",
+                                      .data = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                              "wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>Caf\xC3\xA9 "
+                                              "words</w:t></w:r></w:p></w:body></w:document>"}});
+  TDocumentReading bytes;
+  TDocumentReading automatic;
+  automatic.encoding = TTextEncoding::automatic;
+  struct Case {
+    const char* name;
+    std::string content;
+    const TDocumentReading* reading;
+    bool readable;
+    std::string shown;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"essay.docx", docx, &bytes, true, "Caf\xC3\xA9 words\n", true},
+      {"essay.txt", "caf\xE9\r\nend", &bytes, true, "caf\xE9\nend", false},  // as before: the bytes
+      {"essay.txt", "caf\xE9\r\nend", &automatic, true, "caf\xC3\xA9\nend\n", true},
+      {"cut.docx", docx.substr(0, 40), &bytes, false, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write(c.name, c.content);
+    const TDocument document(c.name, dir.str());
+    TShownDocument shown;
+    loadShown(document, *c.reading, fakeNormalise, 2, nullptr, shown);
+    EXPECT_EQ(shown.readable, c.readable);
+    if (!c.readable) continue;
+    EXPECT_EQ(shown.bytes, c.shown);
+    EXPECT_EQ(shown.utf8, c.utf8);
+    EXPECT_TRUE(shown.whole);
+    EXPECT_FALSE(shown.match.words.empty());
+  }
+}
