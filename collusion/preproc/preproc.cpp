@@ -191,13 +191,14 @@ void TPreProcDoc::configure(const TConfig& config) {
   // A missing lists file leaves the lists empty, and the steps that use them change nothing.
   getLists().load(config.languageFileName);
   if (unicodeFlag) {
-    // The lists match the text as the Unicode step leaves it. A stop word that the step splits
-    // (a punctuation mark blanked) then matches the words it becomes.
+    // The lists, read in the documents' encoding, match the text as the Unicode step leaves it. A
+    // stop word that the step splits (a punctuation mark blanked) matches the words it becomes,
+    // one blank between them as the text has them.
     const TUnicodeSteps all = unicodeSteps();
     const TUnicodeSteps normalisedOnly{all.foldCase, false, false};
-    // The words a stop word becomes, one blank between them as the text has them between words.
+    const TTextEncoding encoding = config.textEncoding;
     const auto stopWord = [&](const std::string& word) {
-      const std::string normalised = unicodeStep(word, all, nullptr);
+      const std::string normalised = unicodeStep(decodeText(word, encoding), all, nullptr);
       std::string words;
       for (size_t at = 0; at < normalised.size();) {
         const size_t end = std::min(normalised.find(' ', at), normalised.size());
@@ -206,8 +207,10 @@ void TPreProcDoc::configure(const TConfig& config) {
       }
       return words;
     };
-    getLists().rewriteEntries(stopWord,
-                              [&](const std::string& entry) { return unicodeStep(entry, normalisedOnly, nullptr); });
+    const auto punctuationEntry = [&](const std::string& entry) {
+      return unicodeStep(decodeText(entry, encoding), normalisedOnly, nullptr);
+    };
+    getLists().rewriteEntries(stopWord, punctuationEntry);
   }
 }
 

@@ -533,3 +533,11 @@ TEST(PreProcDoc, DecodedTextsAndTheirListsAreNormalisedAlikeForEveryScript) {
     for (const uint32_t origin : origins) EXPECT_LE(origin, c.text.size());
   }
 }
+
+TEST(PreProcDoc, TheListsFileIsReadInTheDocumentsEncoding) {
+  TempDir dir;
+  // "ÉTÉ" and "§" as a Windows-1252 editor saves them; the documents reach the stage decoded.
+  const std::string lists = dir.write("lists.txt", listsFile({"\xC9T\xC9"}, {"\xA7"}));
+  auto stage = configuredStage(lists, {true, false, true, true}, false, "windows-1252");
+  EXPECT_EQ(preprocessed(*stage, "un \xC3\xA9t\xC3\xA9 \xC2\xA7 x"), " un   x ");
+}
