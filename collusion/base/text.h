@@ -10,6 +10,11 @@
 // Appends the code point c (at most U+10FFFF, not a surrogate) to text in UTF-8.
 void appendUtf8(std::string& text, char32_t c);
 
+// The character that starts at bytes[at] (at < bytes.size()) and the bytes it takes; a byte that
+// does not start a well-formed sequence (overlong, a surrogate, past U+10FFFF, cut) is U+FFFD on
+// its own, so that a malformed byte reads as a length of 1 with a lead byte past ASCII.
+size_t utf8CharAt(std::string_view bytes, size_t at, char32_t& c);
+
 // Decimal text as printf "%d" writes it.
 std::string intToText(int32_t value);
 

@@ -28,41 +28,6 @@ constexpr std::string_view kOdtMimeType = "application/vnd.oasis.opendocument.te
 
 // --- Lines of text --------------------------------------------------------------------------------
 
-// The character that starts at bytes[at] and the bytes it takes; a byte that does not start a
-// well-formed sequence (overlong, a surrogate, past U+10FFFF, cut) is U+FFFD on its own.
-size_t decodeUtf8(std::string_view bytes, size_t at, char32_t& c) {
-  const unsigned char lead = static_cast<unsigned char>(bytes[at]);
-  size_t length = 0;
-  char32_t least = 0;
-  if (lead < 0x80) {
-    c = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead < 0xE0) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  }
-  if (length == 0 || bytes.size() - at < length) {
-    c = 0xFFFD;
-    return 1;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    const unsigned char next = static_cast<unsigned char>(bytes[at + k]);
-    if ((next & 0xC0) != 0x80) {
-      c = 0xFFFD;
-      return 1;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-    c = 0xFFFD;
-    return 1;
-  }
-  return length;
-}
-
 // The text being written, a line per paragraph; paragraphs may hold paragraphs (text boxes).
 class TLines {
  public:
@@ -94,7 +59,7 @@ class TLines {
   void append(std::string_view bytes, bool collapse) {
     for (size_t at = 0; at < bytes.size();) {
       char32_t c = 0;
-      at += decodeUtf8(bytes, at, c);
+      at += utf8CharAt(bytes, at, c);
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
         if (collapse && ignoreSpace) continue;
         text.push_back(' ');

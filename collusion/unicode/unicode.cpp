@@ -19,30 +19,8 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x
 
 // The well-formed sequence at text[at], its length and code point; 0 when none starts there.
 size_t sequenceAt(std::string_view text, size_t at, char32_t& c) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  const size_t left = text.size() - at;
-  const auto follows = [&](size_t i) { return (byte(at + i) & 0xC0) == 0x80; };
-  if (lead < 0x80) {
-    c = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && follows(1)) {
-    c = ((lead & 0x1Fu) << 6) | (byte(at + 1) & 0x3Fu);
-    return 2;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && follows(1) && follows(2)) {
-    c = ((lead & 0x0Fu) << 12) | ((byte(at + 1) & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu);
-    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && follows(1) && follows(2) && follows(3)) {
-    c = ((lead & 0x07u) << 18) | ((byte(at + 1) & 0x3Fu) << 12) | ((byte(at + 2) & 0x3Fu) << 6) |
-        (byte(at + 3) & 0x3Fu);
-    if (c < 0x10000 || c > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
+  const size_t length = utf8CharAt(text, at, c);
+  return length == 1 && static_cast<unsigned char>(text[at]) >= 0x80 ? 0 : length;
 }
 
 bool startsWithBom(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF"; }
