@@ -11,7 +11,7 @@ ensure_packages "${FUZZ_PACKAGES[@]}" cmake ninja-build || exit 1
 
 seconds="${FUZZ_SECONDS:-20}"
 build="${TX_FUZZ_BUILD:-$root/build/fuzz}"
-harnesses=(${FUZZ_HARNESSES:-keyvalue lists preproc vocabulary similarity csv study rtf zip officetext})
+harnesses=(${FUZZ_HARNESSES:-keyvalue lists preproc vocabulary similarity csv study rtf zip officetext html})
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
   cmake --build "$build" -j2 || { echo "fuzz build failed"; exit 1; }
