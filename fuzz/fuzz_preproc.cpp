@@ -9,7 +9,7 @@
 #include "grams/extract.h"
 #include "log/log.h"
 #include "preproc/preproc.h"
-#include "unicode/unicode.h"
+#include "base/text.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void checkOrigins(const TPreProcDoc& preProc, std::string_view original, bool lo
   const std::string text = normalised(preProc, original, &origins);
   FUZZ_CHECK(text == normalised(preProc, original, nullptr));
   FUZZ_CHECK(origins.size() == text.size());
-  if (decoded) FUZZ_CHECK(isUtf8(text));
+  if (decoded) FUZZ_CHECK(isValidUtf8(text));
   for (size_t i = 0; i < text.size(); ++i) {
     FUZZ_CHECK(origins[i] <= original.size());
     FUZZ_CHECK(i == 0 || origins[i] >= origins[i - 1]);

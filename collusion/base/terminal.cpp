@@ -7,6 +7,8 @@
 #include <unistd.h>
 #endif
 
+#include "base/text.h"
+
 bool isTerminal(std::FILE* stream) {
   if (stream == nullptr) return false;
 #ifdef _WIN32
@@ -17,40 +19,6 @@ bool isTerminal(std::FILE* stream) {
 }
 
 namespace {
-
-// Whether text is well-formed UTF-8: no stray continuation, overlong form, surrogate or value
-// past U+10FFFF.
-bool isUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 void appendEscaped(std::string& out, unsigned char byte) {
   static const char digits[] = "0123456789abcdef";
@@ -63,7 +31,7 @@ void appendEscaped(std::string& out, unsigned char byte) {
 
 std::string escapeControls(std::string_view text) {
   // In text that is not UTF-8 (Windows-1252, say) bytes 0x80-0x9F are printable letters.
-  const bool utf8 = isUtf8(text);
+  const bool utf8 = isValidUtf8(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

@@ -60,3 +60,27 @@ size_t utf8CharAt(std::string_view bytes, size_t at, char32_t& c) {
   }
   return length;
 }
+
+bool isValidUtf8(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    char32_t c = 0;
+    const size_t length = utf8CharAt(bytes, at, c);
+    if (length == 1) return false;  // a lead byte past ASCII alone is malformed
+    at += length;
+  }
+  return true;
+}
+
+char32_t windows1252Char(unsigned char byte) {
+  // 0x80 to 0x9F; from 0xA0 on, Windows-1252 is Latin-1.
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+  };
+  return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+}

@@ -15,6 +15,13 @@ void appendUtf8(std::string& text, char32_t c);
 // its own, so that a malformed byte reads as a length of 1 with a lead byte past ASCII.
 size_t utf8CharAt(std::string_view bytes, size_t at, char32_t& c);
 
+// True when bytes are well-formed UTF-8 (no stray continuation, overlong form, surrogate or value
+// past U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
+// The character byte stands for in Windows-1252; 0 for the five bytes it leaves undefined.
+char32_t windows1252Char(unsigned char byte);
+
 // Decimal text as printf "%d" writes it.
 std::string intToText(int32_t value);
 

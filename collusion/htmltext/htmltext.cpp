@@ -21,23 +21,6 @@ namespace {
 
 // --- Decoding ---------------------------------------------------------------------------------------
 
-// Bytes 0x80 to 0x9F in Windows-1252; 0 where it defines no character.
-constexpr char16_t kWindows1252[32] = {
-    0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x0000, 0x017D, 0x0000, 0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178,
-};
-
-bool isValidUtf8(std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    char32_t c = 0;
-    const size_t length = utf8CharAt(bytes, at, c);
-    if (c == 0xFFFD && length == 1) return false;  // a real U+FFFD takes three bytes
-    at += length;
-  }
-  return true;
-}
-
 enum class TEncoding : uint8_t { utf8, utf16le, utf16be, windows1252 };
 
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -300,7 +283,7 @@ std::string parserSource(std::string_view html) {
       for (const char byte : html) {
         const unsigned char b = static_cast<unsigned char>(byte);
         // Undefined bytes become the C1 characters of their number, dropped from the text.
-        source.add(b >= 0x80 && b < 0xA0 && kWindows1252[b - 0x80] != 0 ? kWindows1252[b - 0x80] : b);
+        source.add(windows1252Char(b) != 0 ? windows1252Char(b) : b);
       }
       break;
   }
@@ -445,7 +428,7 @@ class TLines {
 
   void appendCharacter(char32_t c) {
     // &#150; and its like stand for Windows-1252's characters, as browsers read them.
-    if (c >= 0x80 && c < 0xA0) c = kWindows1252[c - 0x80];
+    if (c >= 0x80 && c < 0xA0) c = windows1252Char(static_cast<unsigned char>(c));
     if (c < 0x20 || c == 0x7F || c == 0xAD) return;
     if (std::exchange(blankDue, false)) text.push_back(' ');
     appendUtf8(text, c);

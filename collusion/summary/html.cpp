@@ -7,61 +7,14 @@
 
 namespace {
 
-// Windows-1252 at 0x80-0x9F; 0 where the code page defines nothing.
-const uint16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendCodePoint(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Length of the well-formed UTF-8 sequence at bytes[at], 0 when there is none.
 size_t utf8Length(std::string_view bytes, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
-  size_t length;
-  uint32_t value;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() - at < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(at + i) & 0x3F);
-  }
-  if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) || value > 0x10FFFF) return 0;
-  if (value >= 0xD800 && value <= 0xDFFF) return 0;
-  return length;
+  char32_t c = 0;
+  const size_t length = utf8CharAt(bytes, at, c);
+  return length == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80 ? 0 : length;
 }
 
 }  // namespace
-
-bool isValidUtf8(std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t length = utf8Length(bytes, at);
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
 
 void appendHtmlText(std::string& out, std::string_view bytes, size_t from, size_t to, bool utf8) {
   // Most bytes go out as they are: runs of them are appended whole.
@@ -94,22 +47,22 @@ void appendHtmlText(std::string& out, std::string_view bytes, size_t from, size_
       default: break;
     }
     if (c < 0x20) {
-      appendCodePoint(out, 0x2400 + c);  // the Control Pictures block: NUL shows as a small "NUL"
+      appendUtf8(out, 0x2400 + c);  // the Control Pictures block: NUL shows as a small "NUL"
     } else if (c == 0x7F) {
-      appendCodePoint(out, 0x2421);
+      appendUtf8(out, 0x2421);
     } else if (utf8) {
       // The text was checked whole, so the sequence is complete; callers cut only at ASCII bytes.
       const size_t length = utf8Length(bytes, at);
       if (length == 0 || at + length > to) {
-        appendCodePoint(out, 0xFFFD);
+        appendUtf8(out, 0xFFFD);
         continue;
       }
       out.append(bytes.data() + at, length);
       at += length - 1;
     } else if (c < 0xA0) {
-      appendCodePoint(out, kCp1252High[c - 0x80] != 0 ? kCp1252High[c - 0x80] : 0xFFFD);
+      appendUtf8(out, windows1252Char(c) != 0 ? windows1252Char(c) : 0xFFFD);
     } else {
-      appendCodePoint(out, c);
+      appendUtf8(out, c);
     }
   }
 }
@@ -143,13 +96,13 @@ void appendScriptText(std::string& out, std::string_view bytes, bool utf8) {
       default: break;
     }
     if (c < 0x20) {
-      appendCodePoint(out, 0x2400 + c);
+      appendUtf8(out, 0x2400 + c);
     } else if (c == 0x7F) {
-      appendCodePoint(out, 0x2421);
+      appendUtf8(out, 0x2421);
     } else if (utf8) {
       const size_t length = utf8Length(bytes, at);
       if (length == 0) {
-        appendCodePoint(out, 0xFFFD);
+        appendUtf8(out, 0xFFFD);
         continue;
       }
       // U+2028 and U+2029 end a line in older script parsers.
@@ -161,9 +114,9 @@ void appendScriptText(std::string& out, std::string_view bytes, bool utf8) {
       }
       at += length - 1;
     } else if (c < 0xA0) {
-      appendCodePoint(out, kCp1252High[c - 0x80] != 0 ? kCp1252High[c - 0x80] : 0xFFFD);
+      appendUtf8(out, windows1252Char(c) != 0 ? windows1252Char(c) : 0xFFFD);
     } else {
-      appendCodePoint(out, c);
+      appendUtf8(out, c);
     }
   }
 }

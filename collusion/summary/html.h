@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// True when bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8(std::string_view bytes);
+#include "base/text.h"
 
 // Appends bytes[from, to) as HTML text in UTF-8: as UTF-8 when utf8, else each byte as
 // Windows-1252; <, >, &, quotes escaped; CR LF and a lone CR become "\n"; NUL and other control

@@ -11,12 +11,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Windows-1252 at 0x80-0x9F; 0 where the code page defines nothing.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 // The well-formed sequence at text[at], its length and code point; 0 when none starts there.
 size_t sequenceAt(std::string_view text, size_t at, char32_t& c) {
   const size_t length = utf8CharAt(text, at, c);
@@ -55,10 +49,9 @@ std::string decodeWindows1252(std::string_view text) {
     const auto b = static_cast<unsigned char>(byte);
     if (b < 0x80) {
       out += byte;
-    } else if (b < 0xA0) {
-      appendUtf8(out, kCp1252High[b - 0x80] != 0 ? kCp1252High[b - 0x80] : kReplacement);
     } else {
-      appendUtf8(out, b);
+      const char32_t c = windows1252Char(b);
+      appendUtf8(out, c != 0 ? c : kReplacement);
     }
   }
   return out;
@@ -93,20 +86,6 @@ bool joinsPrevious(char32_t c) {
 
 }  // namespace
 
-bool isUtf8(std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
-    char32_t c = 0;
-    const size_t length = sequenceAt(bytes, at, c);
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
-
 std::string decodeText(std::string_view text, TTextEncoding encoding) {
   switch (encoding) {
     case TTextEncoding::bytes:
@@ -117,7 +96,7 @@ std::string decodeText(std::string_view text, TTextEncoding encoding) {
       return decodeWindows1252(text);
     case TTextEncoding::automatic:
       if (startsWithBom(text)) return decodeUtf8(text.substr(3));
-      return isUtf8(text) ? std::string(text) : decodeWindows1252(text);
+      return isValidUtf8(text) ? std::string(text) : decodeWindows1252(text);
   }
   return std::string(text);
 }

@@ -10,9 +10,6 @@
 // them to Unicode.
 enum class TTextEncoding { bytes, utf8, windows1252, automatic };
 
-// True when bytes is well-formed UTF-8 (no overlong form, surrogate or code point past U+10FFFF).
-bool isUtf8(std::string_view bytes);
-
 // text's bytes as UTF-8. utf8 reads them as UTF-8, a byte that starts no well-formed sequence
 // becoming U+FFFD; windows1252 as Windows-1252, its five undefined bytes becoming U+FFFD;
 // automatic as UTF-8 when they start with a UTF-8 byte-order mark or are well-formed UTF-8, else
