@@ -10,3 +10,13 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")
 # binfmt_misc is not relied upon: every 32-bit program is started through the emulator explicitly.
 find_program(TX_QEMU_I386 qemu-i386 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TX_QEMU_I386})
+# pugixml, libxml2 and utf8proc built for this target by scripts/third_party.sh (in
+# TX_THIRD_PARTY_DIR/linux-i686, by default build/third_party/linux-i686), searched before the
+# system's folders, which hold the host's 64-bit ones; zlib is lib32z1-dev's /usr/lib32/libz.a.
+if(NOT "$ENV{TX_THIRD_PARTY_DIR}" STREQUAL "")
+  get_filename_component(TX_THIRD_PARTY_PREFIX "$ENV{TX_THIRD_PARTY_DIR}/linux-i686" ABSOLUTE
+                         BASE_DIR "${CMAKE_CURRENT_LIST_DIR}/..")
+else()
+  get_filename_component(TX_THIRD_PARTY_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../build/third_party/linux-i686" ABSOLUTE)
+endif()
+list(PREPEND CMAKE_PREFIX_PATH ${TX_THIRD_PARTY_PREFIX})

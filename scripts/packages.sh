@@ -16,13 +16,17 @@ ensure_packages() {
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest zlib1g-dev libpugixml-dev libxml2-dev
   libutf8proc-dev)
 
-# What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need. A 32-bit
-# pugixml would take dpkg's i386 architecture, so that build leaves the DOCX and ODT reader out.
+# What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need; its
+# pugixml, libxml2 and utf8proc come from scripts/third_party.sh.
 I686_PACKAGES=(g++-multilib qemu-user lib32z1-dev)
 
-# What the Windows cross builds need beside the mingw-w64 compilers: zlib for the zip reader (with
-# no pugixml for mingw-w64 in Debian, they leave the DOCX and ODT reader out).
+# What the Windows cross builds need beside the mingw-w64 compilers: zlib for the zip reader; their
+# pugixml, libxml2 and utf8proc come from scripts/third_party.sh.
 WINDOWS_PACKAGES=(libz-mingw-w64-dev)
+
+# What scripts/third_party.sh needs to fetch Debian's sources (apt-get source unpacks them with
+# dpkg-source) and build them for the cross targets.
+THIRD_PARTY_PACKAGES=(dpkg-dev cmake ninja-build)
 
 # The readable results are checked in a real browser; the CSV is read back with Python.
 BROWSER_PACKAGES=(chromium python3)

@@ -22,6 +22,8 @@ source "$root/scripts/packages.sh"
 packages=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 "${WINDOWS_PACKAGES[@]}")
 [ "$build_only" -eq 1 ] || packages+=(zip)
 ensure_packages "${packages[@]}"
+# pugixml, libxml2 and utf8proc for 32-bit Windows, built from Debian's sources (once).
+bash "$root/scripts/third_party.sh" mingw-i686
 
 # The deliverable carries no tests; the same code is tested through the x86_64 build.
 mkdir -p "$build"

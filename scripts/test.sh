@@ -8,7 +8,7 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
-ensure_packages "${NATIVE_PACKAGES[@]}" "${I686_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" \
+ensure_packages "${NATIVE_PACKAGES[@]}" "${I686_PACKAGES[@]}" "${THIRD_PARTY_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" \
   "${FUZZ_PACKAGES[@]}" || exit 1
 
 # TX_LINUX_BUILD, TX_ASAN_BUILD and TX_I686_BUILD choose other build folders (TX_WIN64_BUILD and
@@ -87,6 +87,9 @@ if [ "$native_ok" -eq 0 ]; then
 fi
 section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-20} s per harness)" bash "$root/scripts/fuzz.sh"
 section "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)" sanitizer_tests
+# pugixml, libxml2 and utf8proc for -m32 -static, built from Debian's sources once (then reused).
+section "Third-party libraries for the 32-bit build (scripts/third_party.sh linux-i686)" \
+  bash "$root/scripts/third_party.sh" linux-i686
 section "32-bit Linux build, -m32 -static ($i686)" i686_build
 i686_ok=$?
 if [ "$i686_ok" -eq 0 ]; then

@@ -257,6 +257,10 @@ launcher_tests() {
 # --- Steps --------------------------------------------------------------------------------------
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/txwintests.XXXXXX")"
+# pugixml, libxml2 and utf8proc for both flavours, built from Debian's sources once (then reused;
+# scripts/release.sh finds the i686 ones ready).
+step "third-party libraries for both flavours (scripts/third_party.sh)" \
+  bash "$root/scripts/third_party.sh" mingw-x86_64 mingw-i686
 win64_ok=0
 win32_ok=0
 before=$failed
