@@ -161,9 +161,10 @@ e2e_program() {
   return 1
 }
 
+# Wine has no pdftotext: the studies that read PDFs are left to the Linux runs.
 e2e_under_wine() {
   local runner="$1"
-  TX_PROGRAM="env -u DISPLAY timeout -k 5 120 $(shell_quote "$WINE") $(shell_quote "$win64/collusion/txcollusion.exe")" \
+  TX_E2E_WITHOUT=pdftotext TX_PROGRAM="env -u DISPLAY timeout -k 5 120 $(shell_quote "$WINE") $(shell_quote "$win64/collusion/txcollusion.exe")" \
     timeout -k 10 1200 "$runner"
 }
 
