@@ -50,8 +50,15 @@ void dropCutCharacter(std::string& bytes) {
   }
 }
 
-// ": " and the first line of pdftotext's error output, clean for a message; nothing when empty.
+// ": " and the first line of pdftotext's error output that says "Error" (its warnings, such as
+// "May not be a PDF file", come first), else its first line, clean for a message; nothing when
+// empty.
 std::string reasonOf(std::string errors) {
+  const size_t error = errors.find("Error");
+  if (error != std::string::npos) {
+    const size_t lineStart = errors.find_last_of("\r\n\f", error);
+    errors.erase(0, lineStart == std::string::npos ? 0 : lineStart + 1);
+  }
   errors.resize(std::min(errors.find_first_of("\r\n\f"), errors.size()));
   dropCutCharacter(errors);
   const std::string line = trim(pdfLines(errors), " \n");

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// The most of pdftotext's error output kept; its first line is the reason given when it fails.
-inline constexpr size_t kPdfErrorKept = 200;
+// The most of pdftotext's error output kept; its first line saying "Error", else its first line,
+// is the reason given when it fails.
+inline constexpr size_t kPdfErrorKept = 1000;
 
 // Where pdftotext is. A configured name with a separator is that file; a bare name, or
 // "pdftotext" when none is configured, is looked for in the folders of PATH (empty ones, the
@@ -17,8 +18,8 @@ std::string findPdfToText(const std::string& configured);
 
 // Runs program (a path, as findPdfToText gives it) as "program -enc UTF-8 path -", with an
 // argument vector and never a shell, its input the null device, no handle or descriptor of ours
-// but its pipes inherited. Messages are not silenced: the first line of its error output is the
-// reason it failed. A path starting with "-" is given as "./-..." (".\-..." on Windows), so that
+// but its pipes inherited. Messages are not silenced: a line of its error output is the reason
+// it failed. A path starting with "-" is given as "./-..." (".\-..." on Windows), so that
 // it is not taken for an option.
 //
 // True with text as pdfLines makes it from the output; error output is then not looked at. False,
@@ -27,7 +28,7 @@ std::string findPdfToText(const std::string& configured);
 // N)"), when it runs over timeoutSeconds (at least 1) by the clock, output closed or not
 // ("pdftotext ran over N s"), writes more than limit bytes or its text is longer ("the text is
 // larger than N bytes"), ends by a signal or with a status other than 0 ("pdftotext failed (exit
-// status 1): <its first line>", "... (signal 9)"), or its output cannot be read. The program is
+// status 1): <that line>", "... (signal 9)"), or its output cannot be read. The program is
 // killed when it runs over or writes too much (on POSIX with every process of its group, the
 // group being its own), and always waited for.
 bool pdfText(const std::string& program, const std::string& path, int timeoutSeconds, size_t limit,

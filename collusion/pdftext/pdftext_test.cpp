@@ -307,7 +307,7 @@ TEST_F(PdfFakeProgram, KeepsToTheLimit) {
   }
 }
 
-TEST_F(PdfFakeProgram, FailsWithItsStatusAndTheFirstLineOfItsErrors) {
+TEST_F(PdfFakeProgram, FailsWithItsStatusAndTheLineOfItsErrorsThatSaysWhy) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"exit 3", "pdftotext failed (exit status 3)"},
       {"echo 'Command Line Error: Incorrect password' >&2\necho second >&2\nexit 1",
@@ -318,8 +318,10 @@ TEST_F(PdfFakeProgram, FailsWithItsStatusAndTheFirstLineOfItsErrors) {
        "pdftotext failed (exit status 99): bad " + kReplacement + " thing"},
       {"head -c 100000 /dev/zero | tr '\\0' x >&2\nexit 2",
        "pdftotext failed (exit status 2): " + std::string(kPdfErrorKept, 'x')},
-      {"head -c 199 /dev/zero | tr '\\0' x >&2\nprintf '\\303\\251' >&2\nexit 2",
-       "pdftotext failed (exit status 2): " + std::string(199, 'x')},  // "é" cut at the end
+      {"head -c " + std::to_string(kPdfErrorKept - 1) + " /dev/zero | tr '\\0' x >&2\nprintf '\\303\\251' >&2\nexit 2",
+       "pdftotext failed (exit status 2): " + std::string(kPdfErrorKept - 1, 'x')},  // "é" cut at the end
+      {"echo 'Syntax Warning: May not be a PDF file' >&2\necho 'Syntax Error: no trailer' >&2\nexit 1",
+       "pdftotext failed (exit status 1): Syntax Error: no trailer"},  // the error, not the warning before it
       {"echo words\nkill -9 $$", "pdftotext failed (signal 9)"},
   };
   for (const auto& [body, reason] : cases) {
