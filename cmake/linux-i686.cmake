@@ -13,10 +13,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${TX_QEMU_I386})
 # pugixml, libxml2 and utf8proc built for this target by scripts/third_party.sh (in
 # TX_THIRD_PARTY_DIR/linux-i686, by default build/third_party/linux-i686), searched before the
 # system's folders, which hold the host's 64-bit ones; zlib is lib32z1-dev's /usr/lib32/libz.a.
-if(NOT "$ENV{TX_THIRD_PARTY_DIR}" STREQUAL "")
-  get_filename_component(TX_THIRD_PARTY_PREFIX "$ENV{TX_THIRD_PARTY_DIR}/linux-i686" ABSOLUTE
-                         BASE_DIR "${CMAKE_CURRENT_LIST_DIR}/..")
-else()
-  get_filename_component(TX_THIRD_PARTY_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../build/third_party/linux-i686" ABSOLUTE)
-endif()
+set(TX_TARGET linux-i686)
+include(${CMAKE_CURRENT_LIST_DIR}/third_party_prefix.cmake)
 list(PREPEND CMAKE_PREFIX_PATH ${TX_THIRD_PARTY_PREFIX})

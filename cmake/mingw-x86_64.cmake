@@ -6,12 +6,8 @@ set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 # pugixml, libxml2 and utf8proc built for this target by scripts/third_party.sh (in
 # TX_THIRD_PARTY_DIR/mingw-x86_64, by default build/third_party/mingw-x86_64), zlib from Debian's package.
-if(NOT "$ENV{TX_THIRD_PARTY_DIR}" STREQUAL "")
-  get_filename_component(TX_THIRD_PARTY_PREFIX "$ENV{TX_THIRD_PARTY_DIR}/mingw-x86_64" ABSOLUTE
-                         BASE_DIR "${CMAKE_CURRENT_LIST_DIR}/..")
-else()
-  get_filename_component(TX_THIRD_PARTY_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../build/third_party/mingw-x86_64" ABSOLUTE)
-endif()
+set(TX_TARGET mingw-x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/third_party_prefix.cmake)
 set(CMAKE_FIND_ROOT_PATH ${TX_THIRD_PARTY_PREFIX} /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

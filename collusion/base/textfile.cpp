@@ -119,19 +119,8 @@ TReadStatus readAll(std::FILE* file, uint64_t size, std::string& text, uint64_t 
 }  // namespace
 
 TReadStatus readTextFileWithStatus(const std::string& path, std::string& text, uint64_t largest) {
-  text.clear();
-  if (path.empty()) return TReadStatus::missing;
-  TReadStatus status = TReadStatus::read;
-  uint64_t size = 0;
-  std::FILE* file = openRegular(path, status, size);
-  if (file == nullptr) return status;
-  status = readAll(file, size, text, largest);
-  std::fclose(file);
-  if (status != TReadStatus::read) {
-    std::string().swap(text);
-    return status;
-  }
-  toLineText(text);
+  const TReadStatus status = readFileBytes(path, text, largest);
+  if (status == TReadStatus::read) toLineText(text);
   return status;
 }
 
