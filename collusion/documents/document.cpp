@@ -58,8 +58,9 @@ TDocumentRead readDocumentText(const std::string& path, const TDocumentReading& 
   result.format = detectFormat(path, bytes);
   if (bytes.empty()) result.format = TDocumentFormat::text;
   if (result.format == TDocumentFormat::text) {
-    toLineText(bytes);
+    // Decoded before the line rule: in UTF-16 a CR byte before an LF byte may be half of a character.
     text = reading.encoding == TTextEncoding::bytes ? std::move(bytes) : decodeText(bytes, reading.encoding);
+    toLineText(text);
   } else if (!formattedText(result.format, path, bytes, reading.readers, largest, text, result.error)) {
     return result;
   }

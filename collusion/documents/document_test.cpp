@@ -152,7 +152,9 @@ TEST(Document, ReadsEachFormatAsTheTextItShowsAndDecodesPlainText) {
       {"essay.docx", docx, bytes, TDocumentFormat::docx, "Word text\n", ""},
       {"renamed.txt", docx, bytes, TDocumentFormat::docx, "Word text\n", ""},
       {"essay.rtf", "{\\rtf1\\ansi caf\\'e9\\par}", bytes, TDocumentFormat::rtf, "caf\xC3\xA9\n", ""},
-      {"renamed.txt", "{\\rtf1 RTF\\par}", bytes, TDocumentFormat::rtf, "RTF\n", ""},
+      {"renamed", "{\\rtf1 RTF\\par}", bytes, TDocumentFormat::rtf, "RTF\n", ""},
+      {"source.txt", "<html><b>x</b></html>", bytes, TDocumentFormat::text, "<html><b>x</b></html>\n", ""},
+      {"notepad.txt", std::string("\xFF\xFEo\0k\0\r\0\n\0", 10), automatic, TDocumentFormat::text, "ok\n", ""},
       // Named for a format its content is not: refused, not compared as bytes.
       {"fake.docx", "plain words", bytes, TDocumentFormat::docx, "",
        "not a zip archive: no end record"},

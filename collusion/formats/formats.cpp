@@ -72,11 +72,15 @@ TDocumentFormat detectFormat(std::string_view name, std::string_view bytes) {
     if (zipHas(bytes, "word/document.xml")) return TDocumentFormat::docx;
     if (isOdt(bytes)) return TDocumentFormat::odt;
   }
-  const std::string_view start = startOf(bytes);
-  if (start.substr(0, 5) == "%PDF-") return TDocumentFormat::pdf;
-  if (start.substr(0, 5) == "{\\rtf") return TDocumentFormat::rtf;
-  if (startsWithNoCase(start, "<!doctype html") || startsWithNoCase(start, "<html")) return TDocumentFormat::html;
   const std::string extension = extensionOf(name);
+  const std::string_view start = startOf(bytes);
+  if (start.substr(0, 5) == "%PDF-" && extension != "txt") return TDocumentFormat::pdf;
+  // A text file may well begin with markup (a web course's page source): only a file not named
+  // as text is taken for RTF or HTML by its start.
+  if (extension != "txt") {
+    if (start.substr(0, 5) == "{\\rtf") return TDocumentFormat::rtf;
+    if (startsWithNoCase(start, "<!doctype html") || startsWithNoCase(start, "<html")) return TDocumentFormat::html;
+  }
   if (extension == "htm" || extension == "html") return TDocumentFormat::html;
   if (extension == "docx") return TDocumentFormat::docx;
   if (extension == "odt") return TDocumentFormat::odt;

@@ -12,8 +12,8 @@ const char* formatName(TDocumentFormat format);
 
 // The format of the file named name (a path or a bare name) that holds bytes, by its content first:
 // a zip archive holding word/document.xml is DOCX, one whose mimetype member names an OpenDocument
-// text ODT; "{\rtf" at the start (after blanks or a UTF-8 byte-order mark) RTF; "%PDF-" at the start
-// PDF; a doctype or <html> at the start HTML. Then by its extension: ".htm" and
+// text ODT; unless the name ends in ".txt", "%PDF-" at the start (after blanks or a UTF-8
+// byte-order mark) is PDF, "{\rtf" RTF, a doctype or <html> HTML. Then by its extension: ".htm" and
 // ".html" are HTML, and ".docx", ".odt", ".rtf" and ".pdf" the format they name, so that such a
 // file its reader cannot read is named rather than compared as bytes. Anything else is text.
 TDocumentFormat detectFormat(std::string_view name, std::string_view bytes);

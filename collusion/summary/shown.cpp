@@ -27,9 +27,9 @@ void loadShown(const TDocument& document, const TDocumentReading& reading, const
     std::string().swap(shown.bytes);
     return;
   }
-  // The start of a zip archive does not say whether it is a word processor's document.
-  const bool cut = shown.fileSize > shown.bytes.size();
-  const bool maybeZip = cut && shown.bytes.compare(0, 2, "PK") == 0;
+  // A zip archive is told by its whole bytes as they are, which the text reading's dropped CRs
+  // may have damaged and a long one's start lacks.
+  const bool maybeZip = shown.bytes.compare(0, 2, "PK") == 0;
   if (reading.encoding != TTextEncoding::bytes || maybeZip ||
       detectFormat(document.fullPath(), shown.bytes) != TDocumentFormat::text) {
     // The text the run compared, read the same way.

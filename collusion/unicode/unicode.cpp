@@ -2,7 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <mutex>
 
 #include "base/text.h"
@@ -57,6 +59,29 @@ std::string decodeWindows1252(std::string_view text) {
   return out;
 }
 
+// UTF-16 code units as UTF-8; an unpaired surrogate or a last odd byte becomes U+FFFD.
+std::string decodeUtf16(std::string_view bytes, bool littleEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto unit = [&](size_t at) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char32_t>(littleEndian ? first | (second << 8) : (first << 8) | second);
+  };
+  for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    char32_t c = unit(at);
+    if (c >= 0xD800 && c < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = kReplacement;
+    }
+    appendUtf8(out, c);
+  }
+  if (bytes.size() % 2 != 0) appendUtf8(out, kReplacement);
+  return out;
+}
+
 // What the step does with an ASCII byte: kept as mapped, made a blank, or dropped.
 enum : uint8_t { kKeep, kBlank, kDrop };
 struct TAsciiTable {
@@ -81,12 +106,28 @@ TAsciiTable asciiTable(const TUnicodeSteps& steps) {
 // vowel or final consonant jamo after its syllable's start.
 bool joinsPrevious(char32_t c) {
   if (c >= 0x1161 && c <= 0x11C2) return true;
+  // The second parts of the Indic and Myanmar two-part vowels and length marks, which compose with
+  // the character before them though they are no combining mark.
+  static constexpr char32_t kSecondParts[] = {0x09BE, 0x09D7, 0x0B3E, 0x0B56, 0x0B57, 0x0BBE, 0x0BD7, 0x0C56, 0x0CC2,
+                                              0x0CD5, 0x0CD6, 0x0D3E, 0x0D57, 0x0DCF, 0x0DDF, 0x102E, 0x1B35};
+  if (c >= 0x09BE && c <= 0x1B35 && std::binary_search(std::begin(kSecondParts), std::end(kSecondParts), c)) {
+    return true;
+  }
   return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->combining_class != 0;
 }
+
+// The most characters joined to one: past the Unicode stream-safe limit a text is no language's
+// but a pile of marks, whose reordering would take quadratic time.
+constexpr size_t kMostJoined = 30;
 
 }  // namespace
 
 std::string decodeText(std::string_view text, TTextEncoding encoding) {
+  if (encoding != TTextEncoding::bytes && encoding != TTextEncoding::windows1252) {
+    // What Windows' Notepad saves as "Unicode".
+    if (text.substr(0, 2) == "\xFF\xFE") return decodeUtf16(text.substr(2), true);
+    if (text.substr(0, 2) == "\xFE\xFF") return decodeUtf16(text.substr(2), false);
+  }
   switch (encoding) {
     case TTextEncoding::bytes:
       return std::string(text);
@@ -196,9 +237,10 @@ std::string unicodeStep(std::string_view text, const TUnicodeSteps& steps, std::
     const size_t start = at;
     segment.clear();
     bool first = true;
+    size_t joined = 0;
     while (at < text.size()) {
       size_t next = sequenceAt(text, at, c);
-      if (!first && (next == 0 || c < 0x80 || !joinsPrevious(c))) break;
+      if (!first && (next == 0 || c < 0x80 || !joinsPrevious(c) || ++joined > kMostJoined)) break;
       if (next == 0) {
         c = kReplacement;
         next = 1;

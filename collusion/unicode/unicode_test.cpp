@@ -27,6 +27,12 @@ TEST(DecodeText, EachEncodingReadsTheBytesAsItSays) {
       {"auto: not UTF-8 is Windows-1252", "caf\xE9", TTextEncoding::automatic, "caf\xC3\xA9"},
       {"auto: a byte-order mark means UTF-8", "\xEF\xBB\xBF" "caf\xE9", TTextEncoding::automatic,
        "caf\xEF\xBF\xBD"},
+      {"auto: UTF-16 LE as Notepad saves it", std::string("\xFF\xFE" "c\0\xE9\0\x3D\xD8\x00\xDE\r\0\n\0", 14),
+       TTextEncoding::automatic, "c\xC3\xA9\xF0\x9F\x98\x80\r\n"},
+      {"utf-8: UTF-16 BE, an unpaired surrogate and an odd last byte",
+       std::string("\xFE\xFF\0a\xD8\x00\0b\0", 9), TTextEncoding::utf8, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"windows-1252 takes a UTF-16 mark for letters", "\xFF\xFEz", TTextEncoding::windows1252,
+       "\xC3\xBF\xC3\xBEz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +78,17 @@ TEST(UnicodeStep, NormalisesFoldsAndRemovesForEveryScript) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(unicodeStep(c.text, c.steps, nullptr), c.want);
   }
+}
+
+TEST(UnicodeStep, ComposesIndicTwoPartVowelsAndStopsJoiningAPileOfMarks) {
+  // Tamil o (U+0BCA) written as its two parts, U+0BC6 and U+0BBE.
+  EXPECT_EQ(unicodeStep("\xE0\xAE\x95\xE0\xAF\x86\xE0\xAE\xBE", TUnicodeSteps(), nullptr),
+            "\xE0\xAE\x95\xE0\xAF\x8A");
+  // Marks out of canonical order, far past any language's: the step must stay linear and keep them.
+  std::string pile = "a";
+  for (int i = 0; i < 100000; ++i) pile += "\xCC\x81\xCC\x96";  // U+0301 (above), U+0316 (below)
+  const std::string result = unicodeStep(pile, TUnicodeSteps(), nullptr);
+  EXPECT_EQ(result.size(), pile.size() - 1);  // "a" and its first U+0301 compose to "\xC3\xA1"
 }
 
 TEST(UnicodeStep, EachResultByteKeepsTheOriginOfItsCharacter) {
