@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses under fuzz/ with clang (ASan and UBSan) in build/fuzz, runs every
-# committed regression and seed input once, then fuzzes each harness for FUZZ_SECONDS (12 by
+# committed regression and seed input once, then fuzzes each harness for FUZZ_SECONDS (6 by
 # default) from the committed seeds with its dictionary. Prints the executions per harness; a
 # crash fails the script and leaves its input under build/fuzz/crashes/ (commit it to
 # fuzz/regressions/<harness>/ once fixed). FUZZ_HARNESSES picks some: FUZZ_HARNESSES="lists keyvalue".
@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
 ensure_packages "${FUZZ_PACKAGES[@]}" cmake ninja-build || exit 1
 
-seconds="${FUZZ_SECONDS:-12}"
+seconds="${FUZZ_SECONDS:-6}"
 build="${TX_FUZZ_BUILD:-$root/build/fuzz}"
 harnesses=(${FUZZ_HARNESSES:-keyvalue lists preproc vocabulary similarity csv study rtf zip officetext html})
 

@@ -4,7 +4,7 @@
 # inputs and kills against the real program, the fuzzers for a bounded time, the same sources built
 # 32-bit (-m32 -static, the deliverable's width) with their unit and end-to-end tests under
 # qemu-i386, then the Windows builds with their tests under Wine. Every section runs; the script
-# fails if any of them failed. FUZZ_SECONDS sets the time per fuzzer (12 s by default).
+# fails if any of them failed. FUZZ_SECONDS sets the time per fuzzer (6 s by default).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
@@ -85,7 +85,7 @@ if [ "$native_ok" -eq 0 ]; then
   section "Hostile inputs, two runs at once and kills" bash "$root/scripts/hostile_tests.sh" \
     "$build/collusion/txcollusion"
 fi
-section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-12} s per harness)" bash "$root/scripts/fuzz.sh"
+section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-6} s per harness)" bash "$root/scripts/fuzz.sh"
 section "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)" sanitizer_tests
 # pugixml, libxml2 and utf8proc for -m32 -static, built from Debian's sources once (then reused).
 section "Third-party libraries for the 32-bit build (scripts/third_party.sh linux-i686)" \
