@@ -41,10 +41,10 @@ std::string_view startOf(std::string_view bytes) {
 }
 
 bool isOdt(std::string_view bytes) {
-  if (!zipHas(bytes, "mimetype")) return false;
   std::string mimetype;
   std::string error;
-  return zipMember(bytes, "mimetype", 256, mimetype, error) && startOf(mimetype).substr(0, kOdtMimetype.size()) == kOdtMimetype;
+  return zipMember(bytes, "mimetype", 256, mimetype, error) &&
+         startOf(mimetype).substr(0, kOdtMimetype.size()) == kOdtMimetype;
 }
 
 }  // namespace
@@ -73,11 +73,11 @@ TDocumentFormat detectFormat(std::string_view name, std::string_view bytes) {
     if (isOdt(bytes)) return TDocumentFormat::odt;
   }
   const std::string extension = extensionOf(name);
-  const std::string_view start = startOf(bytes);
-  if (start.substr(0, 5) == "%PDF-" && extension != "txt") return TDocumentFormat::pdf;
   // A text file may well begin with markup (a web course's page source): only a file not named
-  // as text is taken for RTF or HTML by its start.
+  // as text is taken for PDF, RTF or HTML by its start.
   if (extension != "txt") {
+    const std::string_view start = startOf(bytes);
+    if (start.substr(0, 5) == "%PDF-") return TDocumentFormat::pdf;
     if (start.substr(0, 5) == "{\\rtf") return TDocumentFormat::rtf;
     if (startsWithNoCase(start, "<!doctype html") || startsWithNoCase(start, "<html")) return TDocumentFormat::html;
   }
