@@ -49,10 +49,16 @@ fi
 build64s="${TX_BENCH_STATIC64_BUILD:-$root/build/bench-static64}"
 program64s="${TX_BENCH_PROGRAM64_STATIC:-}"
 if [ -z "$program64s" ]; then
-  cmake -S "$root" -B "$build64s" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF \
-    -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
-  cmake --build "$build64s" --target txcollusion -j2
-  program64s="$build64s/collusion/txcollusion"
+  # Debian's libxml2 links static only with ICU and lzma beside it: where the static build cannot be
+  # made, the dynamic 64-bit program runs under the emulator instead (its loader and libraries are
+  # the host's), which measures the same emulation.
+  if cmake -S "$root" -B "$build64s" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX_BUILD_TESTS=OFF \
+    -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null 2>&1 && cmake --build "$build64s" --target txcollusion -j2; then
+    program64s="$build64s/collusion/txcollusion"
+  else
+    echo "(no static 64-bit build here: the dynamic one runs under qemu-x86_64)"
+    program64s="$program64"
+  fi
 fi
 
 if [ "$studies_only" -eq 0 ]; then
