@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the document readers' libraries for the cross targets from Debian's source packages, at
-# exactly the versions installed natively (libpugixml-dev, libxml2-dev, libutf8proc-dev), so that
-# every target reads documents with the same code: pugixml, libxml2 and utf8proc, static, Release
-# -O2, with the project's toolchain file of the target. zlib comes from Debian's packages
-# (libz-mingw-w64-dev, lib32z1-dev).
+# Builds the libraries of the cross targets from Debian's source packages, at exactly the versions
+# installed natively (libpugixml-dev, libxml2-dev, libutf8proc-dev, libsqlite3-dev), so that every
+# target runs the same code: pugixml, libxml2, utf8proc and SQLite, static, Release -O2, with the
+# project's toolchain file of the target. zlib comes from Debian's packages (libz-mingw-w64-dev,
+# lib32z1-dev).
 #
 #   scripts/third_party.sh [TARGET...]    TARGET: mingw-i686, mingw-x86_64, linux-i686 (default: all)
 #
@@ -20,6 +20,11 @@
 # threads: winpthreads for mingw-w64): the documents are read by several threads at once, and
 # without it libxml2 keeps its parser and error state in process-wide variables. Without iconv it
 # decodes UTF-8, UTF-16, ASCII and ISO-8859-1 to -16 itself, not Windows-1252.
+#
+# Debian's SQLite source is its whole tree: its own build makes the one-file amalgamation once
+# (sqlite3.c, with tclsh), which every target compiles alone, thread-safe, without extension
+# loading and with double-quoted strings taken for identifiers only. On linux-i686 it needs POSIX
+# threads (-lpthread; glibc keeps them in libc), on Windows nothing beyond the system's libraries.
 set -euo pipefail
 shopt -s inherit_errexit
 started="${EPOCHREALTIME/[.,]/}"
@@ -30,7 +35,7 @@ elapsed() {
 }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 all_targets=(mingw-i686 mingw-x86_64 linux-i686)
-libraries=(libxml2 pugixml utf8proc)  # the longest build first
+libraries=(libxml2 sqlite3 pugixml utf8proc)  # the longest build first
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
@@ -50,6 +55,7 @@ dev_package() {
     pugixml) echo libpugixml-dev ;;
     utf8proc) echo libutf8proc-dev ;;
     libxml2) echo libxml2-dev ;;
+    sqlite3) echo libsqlite3-dev ;;
   esac
 }
 
@@ -184,7 +190,7 @@ source_dir() {
   fi
   local unpacked
   unpacked="$(find "$fetched" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
-  if [ -z "$unpacked" ] || [ ! -f "$unpacked/CMakeLists.txt" ]; then
+  if [ -z "$unpacked" ] || [ ! -d "$unpacked/debian" ]; then
     echo "no unpacked source in $fetched" >&2
     return 1
   fi
@@ -200,6 +206,42 @@ patch_libxml2() {
   grep -q TX_LIBXML_STATIC_THREADS "$threads" && return 0
   sed -i 's/^\([[:space:]]*defined(__GLIBC__) && defined(__linux__)\)$/\1 \&\& !defined(TX_LIBXML_STATIC_THREADS)/' "$threads"
   grep -q TX_LIBXML_STATIC_THREADS "$threads" || { echo "threads.c: the weak pthread test was not found" >&2; return 1; }
+}
+
+# Makes SQLite's amalgamation from its unpacked source once (configure's tree builds the generators
+# natively), then prints the folder of a CMake project that compiles it for a target.
+sqlite_project() {
+  local src="$1" v="${version[sqlite3]}" begin=$SECONDS
+  local made="$dir/sources/sqlite3_${v//[:\/]/_}_amalgamation"
+  if [ ! -f "$made/.complete" ]; then
+    rm -rf "$made" "$made.new"
+    mkdir -p "$made.new/build"
+    (cd "$made.new/build" && "$src/configure" --disable-tcl --disable-readline && make -j2 sqlite3.c) \
+      >"$made.new/make.log" 2>&1 || {
+      tail -n 20 "$made.new/make.log" >&2
+      echo "SQLite's amalgamation failed (full output: $made.new/make.log)" >&2
+      return 1
+    }
+    cp "$made.new/build/"{sqlite3.c,sqlite3.h,sqlite3ext.h} "$made.new/"
+    rm -rf "$made.new/build"
+    touch "$made.new/.complete"
+    mv "$made.new" "$made"
+    echo "made SQLite's amalgamation $v ($((SECONDS - begin)) s)" >&2
+  fi
+  local project="$dir/work/sqlite3-project"
+  mkdir -p "$project"
+  # Thread-safe: several threads may open connections. No extension loading: a static program has
+  # no dlopen to offer.
+  cat >"$project/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.20)
+project(sqlite3 C)
+add_library(sqlite3 STATIC "$made/sqlite3.c")
+target_compile_definitions(sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION
+  SQLITE_DEFAULT_FOREIGN_KEYS=0 SQLITE_DQS=0)
+install(TARGETS sqlite3)
+install(FILES "$made/sqlite3.h" "$made/sqlite3ext.h" TYPE INCLUDE)
+EOF
+  echo "$project"
 }
 
 # --- Builds -------------------------------------------------------------------------------------
@@ -225,6 +267,8 @@ build_library() {
       # a thread's state through a helper thread per thread.
       [ "$target" != linux-i686 ] || cflags+=" -DTX_LIBXML_STATIC_THREADS"
       ;;
+    # Without it SQLite's Unix sleep, and so its busy timeout, rounds up to whole seconds.
+    sqlite3) [ "$target" != linux-i686 ] || cflags+=" -DHAVE_USLEEP=1" ;;
   esac
   rm -rf "$work"
   mkdir -p "$work"
@@ -256,7 +300,10 @@ for entry in "${todo[@]}"; do
   library="${entry#*:}"
   if [ -z "${sources[$library]:-}" ]; then
     sources[$library]="$(source_dir "$library")"
-    [ "$library" != libxml2 ] || patch_libxml2 "${sources[$library]}"
+    case "$library" in
+      libxml2) patch_libxml2 "${sources[$library]}" ;;
+      sqlite3) sources[$library]="$(sqlite_project "${sources[$library]}")" ;;
+    esac
   fi
 done
 # Two builds at a time: a configure step runs its checks one by one.
