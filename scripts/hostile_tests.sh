@@ -314,6 +314,58 @@ echo "  kills tried: $kills over a run of ${span_ms} ms; temporary files left by
 [ $short -eq 0 ] && pass "killed at $kills random moments: no output short under its final name" ||
   fail "killed at random moments" "$short files neither the earlier nor the new whole file"
 
+# ----- the archive: two runs adding at once both land; a run killed while adding leaves it as
+# it was or complete, never damaged
+d="$(new_study archive "gramsSize=2")"
+for i in $(seq 1 400); do
+  head -c 3000 /dev/urandom | od -An -tx2 | tr -s ' \n' ' ' >"$d/docs/a$i.txt"
+done
+make_config() {  # NAME FIRST LAST: documents aFIRST .. aLAST added to the archive, mode 1
+  {
+    printf 'saveLogIn=out\ndirVocabularies=out\ncollusionMode=1\ngramsSize=2\narchive=archive.db\narchiveAdd=1\n'
+    local n=1 i
+    for i in $(seq "$2" "$3"); do printf 'file%d=docs/a%d.txt\n' $n "$i"; n=$((n + 1)); done
+  } >"$d/$1"
+}
+archived() { sqlite3 "$d/archive.db" 'SELECT count(*) FROM documents' 2>&1; }
+make_config first.cfg 1 50
+make_config second.cfg 51 100
+make_config big.cfg 101 400
+(cd "$d" && timeout 120 "$program" first.cfg >/dev/null 2>&1) &
+(cd "$d" && timeout 120 "$program" second.cfg >/dev/null 2>&1) &
+wait
+[ "$(archived)" = 100 ] && pass "two runs adding to one archive at once: both land (100 documents)" ||
+  fail "two runs adding to one archive at once" "$(archived) documents, want 100"
+cp "$d/archive.db" "$d/before.db"
+begin=$(date +%s%N)
+(cd "$d" && "$program" big.cfg >/dev/null 2>&1)
+span_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
+[ "$(archived)" = 400 ] || fail "archive kill test setup" "$(archived) documents after the whole run, want 400"
+kills=0
+bad=0
+counts=""
+deadline=$((SECONDS + ${KILL_SECONDS:-30} / 2))
+while [ $SECONDS -lt $deadline ]; do
+  cp "$d/before.db" "$d/archive.db" && rm -f "$d/archive.db-journal"
+  (cd "$d" && exec "$program" big.cfg >/dev/null 2>&1) &
+  pid=$!
+  sleep "$(awk -v r=$RANDOM -v s="$span_ms" 'BEGIN { printf "%.3f", r / 32768 * s / 1000 }')"
+  kill -KILL $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  kills=$((kills + 1))
+  # The shell rolls a killed add back, as the next run would.
+  check="$(sqlite3 "$d/archive.db" 'PRAGMA integrity_check' 2>&1)"
+  count="$(archived)"
+  counts="$counts $count"
+  if [ "$check" != ok ] || { [ "$count" != 100 ] && [ "$count" != 400 ]; }; then
+    bad=$((bad + 1))
+    echo "  after kill $kills: integrity $check, $count documents"
+  fi
+done
+echo "  archive kills tried: $kills over an add of ${span_ms} ms; documents after each:$counts"
+[ $bad -eq 0 ] && pass "killed while adding at $kills random moments: the archive as before or complete" ||
+  fail "killed while adding to the archive" "$bad archives damaged or half added"
+
 echo
 echo "$passed passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ]

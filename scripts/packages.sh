@@ -13,8 +13,9 @@ ensure_packages() {
 
 # What the native build and its tests need: zlib and pugixml read the zipped XML of word processors'
 # documents, libxml2 reads HTML, utf8proc decodes and normalises Unicode text; and SQLite.
+# The sqlite3 shell checks an archive after a killed run.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest zlib1g-dev libpugixml-dev libxml2-dev
-  libutf8proc-dev libsqlite3-dev)
+  libutf8proc-dev libsqlite3-dev sqlite3)
 
 # What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need; its
 # pugixml, libxml2, utf8proc and SQLite come from scripts/third_party.sh.

@@ -115,13 +115,22 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
   for (int i = 0; i < count; ++i) set.push_back(files.document(i));
   const TPostings postings(set);
 
-  const int firsts = collusionMode == 2 ? 1 : collusionMode == 3 ? count - 1 : 0;
+  // Archived documents follow the study's: each study document meets every one of them, and they
+  // never meet each other.
+  int study = 0;
+  while (study < count && !set[static_cast<size_t>(study)]->isArchived()) ++study;
+  const bool archived = study < count;
+  const int firsts = collusionMode == 2 ? (archived ? study : 1) : collusionMode == 3 ? std::min(study, count - 1) : 0;
+  // The first partner of document i.
+  const auto firstPartner = [&](int i) { return collusionMode == 3 || i == 0 ? i + 1 : study; };
+  int64_t pairsInAll = 0;
+  for (int i = 0; i < firsts; ++i) pairsInAll += count - firstPartner(i);
   // No more workers, and so no more per-worker counts, than first documents.
   const TParallelTasks parallel(threadCount, static_cast<size_t>(std::max(firsts, 0)));
   // Per thread, the shared chunks of the current first document with every other one.
   std::vector<std::vector<int32_t>> shared(static_cast<size_t>(parallel.size()));
   std::vector<std::vector<TPairResult>> results(firsts > 0 ? static_cast<size_t>(firsts) : 0);
-  progressStart("pairs compared", collusionMode == 3 ? int64_t{count} * (count - 1) / 2 : count - 1);
+  progressStart("pairs compared", pairsInAll);
   parallel.run(
       results.size(),
       [&](size_t task, int worker) {
@@ -137,7 +146,7 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
           }
         }
         const int64_t chunks1 = comparedCount(*set[task]);
-        for (int j = i + 1; j < count; ++j) {
+        for (int j = firstPartner(i); j < count; ++j) {
           const int32_t shares = common[static_cast<size_t>(j)];
           const int64_t chunks2 = comparedCount(*set[static_cast<size_t>(j)]);
           // Far below the minimum: no need for the exact division.
@@ -151,11 +160,14 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
       [&](size_t task) {
         comparison.pairs.insert(comparison.pairs.end(), results[task].begin(), results[task].end());
         std::vector<TPairResult>().swap(results[task]);
-        const int64_t done = count - 1 - static_cast<int64_t>(task);
+        const int64_t done = count - firstPartner(static_cast<int>(task));
         comparison.compared += done;
         progressAdvance(done);
       });
   progressEnd();
+  // Archived documents sharing too little to reach the minimum with any study document were left
+  // in the archive: their pairs were compared all the same.
+  if (collusionMode >= 2) comparison.compared += int64_t{study} * archivedNotLoaded;
   return comparison;
 }
 

@@ -43,7 +43,8 @@ class TCompareGrams : public TCompare {
  public:
   // Takes the mode, the minimum similarity and the threads.
   void configure(const TConfig& config) override;
-  // Mode 2: the first document with each other one; mode 3: every pair (i, j), i < j, in order.
+  // Mode 2: the first document with each other one; mode 3: every pair (i, j), i < j, in order;
+  // archived documents (at the end of the set) with every study document only.
   // Counts every pair's shared chunks at once through an index from chunk number to documents.
   // Every document's chunks must be numbered in one dictionary (TExtractGrams does so).
   [[nodiscard]] TComparison compareAll(const TFiles& files) override;
@@ -53,6 +54,9 @@ class TCompareGrams : public TCompare {
   int collusionMode = 3;
   int32_t minSimilarity = 0;
   int threadCount = 0;
+  // Archived documents not in the set, whose pairs with every study document fall below the
+  // minimum: counted as compared.
+  int64_t archivedNotLoaded = 0;
 };
 
 // The chunks two documents numbered in one dictionary share, in the order of their pair

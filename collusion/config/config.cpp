@@ -33,6 +33,7 @@ const char* const kKnownKeys[] = {
     "removeMultipleBlanks", "removeStopWords", "removePontuation", "removeNumbers", "lowerCase", "gramsSize",
     "threads", "minSimilarity", "summaryFile", "htmlReport", "htmlMinSimilarity", "maxDocumentShare",
     "groupMinSimilarity", "groupsFile", "htmlMinPassageWords", "textEncoding", "pdfToText",
+    "archive", "archiveAdd", "archiveTexts",
 };
 // Numbered from 1 without leading zeros, as the lists are read.
 const char* const kNumberedKeys[] = {"file", "folder", "templateFile"};
@@ -178,6 +179,12 @@ TConfig::TConfig(TKeyValueFile& store) {
   }
   groupsFile = store.lookup("groupsFile");
   if (!groupsFile.empty()) classLayout = true;
+  archive = store.lookup("archive");
+  archiveAdd = isOn(store.lookup("archiveAdd"));
+  archiveTexts = isOn(store.lookup("archiveTexts"));
+  // Pairs with earlier years' documents read best with the names and containment of the class
+  // layout, where an archived document is marked as such.
+  if (!archive.empty()) classLayout = true;
   const std::string passageText = store.lookup("htmlMinPassageWords");
   if (!passageText.empty()) classLayout = true;
   htmlMinPassageWords = classLayout ? 4 : 1;

@@ -70,6 +70,12 @@ struct TConfig {
   // pdftotext on the PATH.
   TTextEncoding textEncoding = TTextEncoding::bytes;
   std::string pdfToText;
+  // Earlier years: "archive" names a database of archived documents every document is also
+  // compared with; "archiveAdd" adds this run's documents to it after a successful run,
+  // "archiveTexts" with their texts for the pages.
+  std::string archive;
+  bool archiveAdd = false;
+  bool archiveTexts = false;
 
   std::string logFolder;  // "saveLogIn" as given; logFilePath is built from it
   // Keys of the file this program does not read, each with the known key nearest to it: a

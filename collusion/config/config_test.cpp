@@ -9,7 +9,7 @@ TEST(Config, LooksEveryKeyUpAndJoinsTheLogName) {
   TKeyValueFile store;
   const TConfig config(store);
   EXPECT_EQ(config.logFilePath, "/log.log");
-  EXPECT_EQ(store.count(), 31);  // every key it reads was added with an empty value
+  EXPECT_EQ(store.count(), 34);  // every key it reads was added with an empty value
 }
 
 TEST(Config, TextEncodingIsOneOfFourNamesWithoutCaseAndBytesOtherwise) {

@@ -27,6 +27,12 @@ void TDocument::setText(std::string value) {
   if (!value.empty()) textValue = std::move(value);
 }
 
+std::string TDocument::displayName() const {
+  std::string name = displayNameText.empty() ? givenPath() : displayNameText;
+  if (archivedFlag) name.append(" (archived)");
+  return name;
+}
+
 std::string TDocument::outputName() const {
   if (displayNameText.empty()) return fileNameText;
   const size_t dot = fileNameText.find_last_of('.');
@@ -121,6 +127,16 @@ bool TDocument::saveVocabulary(const std::string& directory) const {
   records.reserve(ids.size());
   for (size_t i = 0; i < ids.size(); ++i) records.emplace_back(dictionary->chunk(ids[i]), counts[i]);
   return saveChunkCounts(path, records) >= 0;
+}
+
+void TDocument::setArchived(std::vector<uint32_t> sortedIds, int32_t outside,
+                            std::shared_ptr<const TChunkDictionary> shared) {
+  archivedFlag = true;
+  ids = std::move(sortedIds);
+  counts.assign(ids.size(), 1);
+  countsPending = false;
+  outsideChunks = outside;
+  dictionary = std::move(shared);
 }
 
 void TDocument::takeChunkNumbers(std::vector<uint32_t>& occurrences,

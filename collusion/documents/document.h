@@ -39,7 +39,7 @@ class TDocument {
   // Empty once the chunks are numbered (takeChunkNumbers).
   TVocabulary* vocabulary() const { return vocabularyPtr.get(); }
   int32_t chunkCount() const {
-    if (dictionary) return static_cast<int32_t>(ids.size());
+    if (dictionary) return static_cast<int32_t>(ids.size()) + outsideChunks;
     return vocabularyPtr ? vocabularyPtr->chunkCount() : 0;
   }
   std::string fileName() const { return fileNameText; }
@@ -61,12 +61,26 @@ class TDocument {
   void setGivenPath(const std::string& value) { givenPathText = value; }
   // The name a person reads: the student's when the document came from a folder of submissions,
   // else givenPath().
-  std::string displayName() const { return displayNameText.empty() ? givenPath() : displayNameText; }
+  // An archived document's is marked as such.
+  std::string displayName() const;
   void setDisplayName(const std::string& value) { displayNameText = value; }
   // The name its output files are named by: the student's with the file's extension when it has a
   // readable name (every student hands in "essay.txt"), else the file name. Characters no
   // Windows name may hold become "_".
   std::string outputName() const;
+  // A document of an earlier year, from the archive: compared with the study's documents only, and
+  // without files of its own. Its chunks are those the study's dictionary holds (ids, ascending)
+  // and outside more that no document of the study has, which only count.
+  bool isArchived() const { return archivedFlag; }
+  void setArchived(std::vector<uint32_t> sortedIds, int32_t outside, std::shared_ptr<const TChunkDictionary> shared);
+  // What the pages show instead of reading a file: an archived document's text, or its shared chunks.
+  const std::string& shownText() const { return shownTextValue; }
+  void setShownText(std::string value) { shownTextValue = std::move(value); }
+  // The text as read, kept for the archive while preprocessing rewrites text().
+  const std::string& keptText() const { return keptTextValue; }
+  void setKeptText(std::string value) { keptTextValue = std::move(value); }
+  // The dictionary its chunks are numbered in, for documents numbered alongside.
+  const std::shared_ptr<const TChunkDictionary>& sharedDictionary() const { return dictionary; }
   // Only says which chunks to leave out of the others' sets; never compared.
   bool isTemplate() const { return templateFlag; }
   void setTemplate(bool value) { templateFlag = value; }
@@ -88,7 +102,7 @@ class TDocument {
   const TChunkDictionary* chunkDictionary() const { return dictionary.get(); }
   // The chunks a comparison sees: chunkIds() without those left out (leaveOut), ascending.
   const std::vector<uint32_t>& comparedChunkIds() const { return leftOutAny ? comparedIds : ids; }
-  int32_t comparedChunkCount() const { return static_cast<int32_t>(comparedChunkIds().size()); }
+  int32_t comparedChunkCount() const { return static_cast<int32_t>(comparedChunkIds().size()) + outsideChunks; }
   // Leaves out of comparisons the numbered chunks whose byte in leftOut is non-zero (numbers past
   // its end stay); the vocabulary file stays whole. Once renumbered.
   void leaveOut(const std::vector<char>& leftOut);
@@ -114,6 +128,10 @@ class TDocument {
   std::string givenPathText;
   std::string displayNameText;
   bool templateFlag = false;
+  bool archivedFlag = false;
+  int32_t outsideChunks = 0;
+  std::string shownTextValue;
+  std::string keptTextValue;
   bool leftOutAny = false;
   std::vector<uint32_t> comparedIds;
   std::shared_ptr<const TChunkDictionary> dictionary;

@@ -234,6 +234,7 @@ int TFiles::saveVocabularies() {
   if (dirVocabularies.empty()) return -1;
   int saved = 0;
   for (const auto& document : documents) {
+    if (document->isArchived()) continue;  // its vocabulary file was written the year it was handed in
     if (document->saveVocabulary(dirVocabularies)) {
       ++saved;
     } else {

@@ -16,6 +16,8 @@ class TFiles {
   int size() const { return static_cast<int>(documents.size()); }
   // None for an index outside 0 .. size - 1.
   TDocument* document(int index) const;
+  // Appends a document made elsewhere (an archived one).
+  void addDocument(std::unique_ptr<TDocument> document) { documents.push_back(std::move(document)); }
   // Destroys the document at index; later ones move up. False for an index out of range.
   bool remove(int index);
   // 0 after appending; -1 and nothing added when either text is empty.

@@ -14,6 +14,7 @@ void TExtractGrams::configure(const TConfig& config) {
   gramsSize = config.gramsSize;
   threadCount = config.threads;
   numberChunks = config.collusionMode != 1;
+  keepWords = config.archiveAdd && !config.archive.empty();
 }
 
 int32_t TExtractGrams::extractDocument(TDocument* document) const {
@@ -76,7 +77,7 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
                                                            : extractCounted(document, mine.cutter) >= 0;
           // Its chunks are counted: the text and the look-up table are not needed any more.
           if (document != nullptr) {
-            document->releaseText();
+            if (!keepWords) document->releaseText();
             if (!numberChunks) document->vocabulary()->dropLookup();
           }
         }

@@ -79,6 +79,9 @@ class TExtractGrams : public TExtract {
   // Chunks are numbered in a study-wide dictionary only for comparing; vocabularies alone (mode 1)
   // are written from each document's own.
   bool numberChunks = true;
+  // The archive keeps each document's words as cut (text() after extraction: the words joined by
+  // single blanks), which cutting again gives the same chunks from.
+  bool keepWords = false;
 
  private:
   // One thread's buffers, kept from document to document.

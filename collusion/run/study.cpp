@@ -51,6 +51,17 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
       environment = nullptr;
       return false;
     }
+    if (!environment->config.archive.empty()) {
+      // An archive made otherwise, or no archive at all, would make every comparison wrong.
+      archive = std::make_unique<TArchiveStudy>();
+      std::string error;
+      if (!archive->open(environment->config, error)) {
+        printErrorLine("txcollusion: " + error + "; nothing was done");
+        archive.reset();
+        environment = nullptr;
+        return false;
+      }
+    }
     for (const TConfig::TUnknownKey& unknown : environment->config.unknownKeys) {
       if (unknown.nearest.empty()) {
         printErrorLine("txcollusion: " + unknown.key + " configuration keys are not known and are ignored");
@@ -64,6 +75,7 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
     try {
       createStages();
       result = listsDocuments(store) && files->loadFiles() > 0 && runPhases();
+      if (result && archive && environment->config.archiveAdd) result = addToArchive();
     } catch (const std::bad_alloc&) {
       endAfterSystemFailure();
       throw;
@@ -116,6 +128,21 @@ void TStudy::endAfterSystemFailure() noexcept {
   environment = nullptr;
 }
 
+bool TStudy::addToArchive() {
+  // A run that lost an output has not succeeded: the archive stays as it was.
+  if (!lostOutputs().empty()) return false;
+  std::vector<std::string> replaced;
+  std::string error;
+  if (!archive->addStudy(*files, replaced, error)) {
+    printErrorLine("txcollusion: " + error);
+    logError("error_archive_not_added", error);
+    return false;
+  }
+  for (const std::string& name : replaced) logWarning("warning_archive_replaced", name);
+  logInfo("log_archive_added", intToText(static_cast<int32_t>(files->size())), true);
+  return true;
+}
+
 void TStudy::saveLog() {
   TLog* log = environment->log;
   if (log == nullptr) return;
@@ -149,6 +176,13 @@ bool TStudy::runPhases() {
 }
 
 bool TStudy::buildVocabularies() {
+  if (archive && environment->config.archiveAdd && environment->config.archiveTexts) {
+    // The archive keeps the text as read; preprocessing rewrites it in place.
+    for (int i = 0; i < files->size(); ++i) {
+      TDocument* document = files->document(i);
+      if (!document->isTemplate()) document->setKeptText(document->text());
+    }
+  }
   if (preProc->preProcessAll(*files) <= 0) return false;
   logInfo("log_files_preprocessed", "", true);
   // Extraction frees each text once its chunks are counted.
@@ -165,14 +199,37 @@ bool TStudy::compareAndSave() {
   const TConfig& config = environment->config;
   // Without templates or a share nothing is left out, and a large study pays nothing for it.
   TLeftOut leftOut;
+  std::vector<uint32_t> templateIds;
+  if (archive) {
+    for (const auto& document : templates) {
+      templateIds.insert(templateIds.end(), document->chunkIds().begin(), document->chunkIds().end());
+    }
+  }
   if (!templates.empty() || config.maxDocumentShare > 0) {
     leftOut = findLeftOut(*files, templates, config.maxDocumentShare);
     if (!templates.empty()) logInfo("log_chunks_left_out_template", intToText(static_cast<int32_t>(leftOut.fromTemplates)));
     if (config.maxDocumentShare > 0) logInfo("log_chunks_left_out_common", intToText(static_cast<int32_t>(leftOut.tooCommon)));
     templates.clear();
     leaveOut(*files, leftOut, config.threads);
-    std::vector<char>().swap(leftOut.byNumber);
   }
+  if (archive) {
+    // Templates and the class's common wording leave the archived documents' sets too; which
+    // wording is too common is the study's own judgement.
+    std::string error;
+    const int studyDocuments = files->size();
+    if (!archive->addArchived(*files, templateIds, leftOut.byNumber, error)) {
+      printErrorLine("txcollusion: " + error);
+      logError("error_archive_not_read", error);
+      return false;
+    }
+    const int64_t read = files->size() - static_cast<int64_t>(studyDocuments);
+    logInfo("log_archived_documents", std::to_string(read) + " of " + std::to_string(read + archive->notLoaded()));
+    if (archive->sameNamed() > 0) logInfo("log_archived_same_name", intToText(archive->sameNamed()));
+    // TStudy makes the only comparing stage there is.
+    static_cast<TCompareGrams&>(*compare).archivedNotLoaded = archive->notLoaded();
+  }
+  std::vector<char>().swap(leftOut.byNumber);
+  std::vector<uint32_t>().swap(templateIds);
   TComparison comparison = compare->compareAll(*files);
   comparison.leftOutChunks = std::move(leftOut.chunks);
   // With a minimum similarity, a study whose pairs all fall below it is still a study.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archived.h"
 #include "compare/compare.h"
 #include "documents/files.h"
 #include "grams/extract.h"
@@ -37,6 +38,8 @@ class TStudy {
   // Writes every document's vocabulary file; true when at least one was written.
   bool saveVocabularies();
   bool compareAndSave();
+  // archiveAdd: this run's documents into the archive, once every output is written.
+  bool addToArchive();
   void saveLog();
   // Names each output the run could not write on the error stream, once; true when there was one.
   bool nameLostOutputs() const;
@@ -51,6 +54,8 @@ class TStudy {
   std::unique_ptr<TReports> reports;
   // Read, cut and numbered with the documents, then taken out of the set before comparing.
   std::vector<std::unique_ptr<TDocument>> templates;
+  // The earlier years' documents, with "archive".
+  std::unique_ptr<TArchiveStudy> archive;
   // Only while run() is in progress; published as currentEnvironment by its scoped owner.
   TEnvironment* environment = nullptr;
 };

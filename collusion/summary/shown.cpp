@@ -23,15 +23,22 @@ size_t shownCut(std::string_view text, size_t limit) {
 void loadShown(const TDocument& document, const TDocumentReading& reading, const TNormalise& normalise,
                int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown) {
   shown.readable = false;
-  if (readTextFilePrefix(document.fullPath(), kShownBytes + 1, shown.bytes, shown.fileSize) != TReadStatus::read) {
+  if (document.isArchived()) {
+    // Its file may be long gone: the archive's text, or the chunks it shares.
+    shown.bytes = document.shownText();
+    shown.fileSize = shown.bytes.size();
+    if (shown.bytes.empty()) return;
+  } else if (readTextFilePrefix(document.fullPath(), kShownBytes + 1, shown.bytes, shown.fileSize) !=
+             TReadStatus::read) {
     std::string().swap(shown.bytes);
     return;
   }
   // A zip archive is told by its whole bytes as they are, which the text reading's dropped CRs
   // may have damaged and a long one's start lacks.
   const bool maybeZip = shown.bytes.compare(0, 2, "PK") == 0;
-  if (reading.encoding != TTextEncoding::bytes || maybeZip ||
-      detectFormat(document.fullPath(), shown.bytes) != TDocumentFormat::text) {
+  if (!document.isArchived() &&
+      (reading.encoding != TTextEncoding::bytes || maybeZip ||
+       detectFormat(document.fullPath(), shown.bytes) != TDocumentFormat::text)) {
     // The text the run compared, read the same way.
     const TDocumentRead read = readDocumentText(document.fullPath(), reading, UINT64_MAX, shown.bytes);
     if (read.status != TReadStatus::read || !read.error.empty()) {

@@ -10,6 +10,11 @@
 //              of tests/formats, kept once) copied to TARGET in the working folder
 //   needs      optional; programs the study runs beside txcollusion, one per line: the study is
 //              skipped where TX_E2E_WITHOUT names one (Wine has no pdftotext)
+//   runs       optional; several runs in order, one per line, its arguments separated by blanks;
+//              .status then holds a line per run, .stdout and .stderr the runs' in order
+//   unchecked  optional; outputs that must be there but whose bytes are not compared (a database)
+//   same       optional; lines "A B": every file below A but log.log has the bytes of the file of
+//              that name below B (a study against an archive gives what the whole study gives)
 //   expected/  every file the working folder must hold afterwards besides the inputs, plus
 //              .status (exit status), .stdout and, when anything is expected there, .stderr
 // The run log's time stamps and elapsed marks are masked, and "\" reads as "/" in the log and on the
@@ -139,22 +144,59 @@ TEST_P(Study, LeavesExactlyTheExpectedFiles) {
   }
   const std::set<std::string> inputs = filesBelow(work);
 
+  std::vector<std::vector<std::string>> runs;
+  if (fs::exists(study / "runs")) {
+    for (const std::string& line : linesOf(study / "runs")) {
+      std::vector<std::string> arguments;
+      for (size_t start = 0; start < line.size();) {
+        const size_t blank = std::min(line.find(' ', start), line.size());
+        if (blank > start) arguments.push_back(line.substr(start, blank - start));
+        start = blank + 1;
+      }
+      if (!arguments.empty()) runs.push_back(arguments);
+    }
+  } else {
+    runs.push_back(studyArguments(study));
+  }
   const char* program = std::getenv("TX_PROGRAM");
-  std::string command = "cd " + shellQuote(work.string()) + " && " +
-                        (program != nullptr && *program != '\0' ? std::string(program) : shellQuote(TX_DEFAULT_PROGRAM));
-  for (const std::string& argument : studyArguments(study)) command += " " + shellQuote(argument);
-  command += " > " + shellQuote((temp / "stdout").string()) + " 2> " + shellQuote((temp / "stderr").string());
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw)) << command;
-  const int status = WEXITSTATUS(raw);
-
   std::map<std::string, std::string> actual;
-  actual[".status"] = std::to_string(status) + "\n";
-  actual[".stdout"] = withoutCarriageReturns(readFile(temp / "stdout"));
-  const std::string errors = withoutCarriageReturns(readFile(temp / "stderr"));
+  std::string errors;
+  for (const std::vector<std::string>& arguments : runs) {
+    std::string command = "cd " + shellQuote(work.string()) + " && " +
+                          (program != nullptr && *program != '\0' ? std::string(program) : shellQuote(TX_DEFAULT_PROGRAM));
+    for (const std::string& argument : arguments) command += " " + shellQuote(argument);
+    command += " > " + shellQuote((temp / "stdout").string()) + " 2> " + shellQuote((temp / "stderr").string());
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << command;
+    actual[".status"] += std::to_string(WEXITSTATUS(raw)) + "\n";
+    actual[".stdout"] += withoutCarriageReturns(readFile(temp / "stdout"));
+    errors += withoutCarriageReturns(readFile(temp / "stderr"));
+  }
   if (!errors.empty()) actual[".stderr"] = withSlashes(errors);
   for (const std::string& file : filesBelow(work)) {
     if (inputs.count(file) == 0) actual[file] = readFile(work / file);
+  }
+  if (fs::exists(study / "same")) {
+    for (const std::string& line : linesOf(study / "same")) {
+      const size_t blank = line.find(' ');
+      if (line.empty() || blank == std::string::npos) continue;
+      const fs::path from = work / line.substr(0, blank);
+      const fs::path to = work / line.substr(blank + 1);
+      const std::set<std::string> files = filesBelow(from);
+      EXPECT_FALSE(files.empty()) << line;
+      for (const std::string& file : files) {
+        if (fs::path(file).filename() == "log.log") continue;
+        EXPECT_TRUE(fs::exists(to / file)) << line << ": " << file;
+        EXPECT_EQ(readFile(from / file), readFile(to / file)) << line << ": " << file;
+      }
+    }
+  }
+  if (fs::exists(study / "unchecked")) {
+    for (const std::string& file : linesOf(study / "unchecked")) {
+      if (file.empty()) continue;
+      EXPECT_TRUE(actual.count(file) == 1) << "missing output " << file;
+      actual[file] = "(unchecked)\n";
+    }
   }
   for (auto& [file, bytes] : actual) {
     if (fs::path(file).filename() == "log.log") bytes = maskLog(bytes);

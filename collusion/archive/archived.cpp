@@ -1,0 +1,317 @@
+// Choosing the archived documents worth comparing, numbering their chunks with the study's, and
+// adding a study's documents to the archive.
+#include "archive/archived.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <unordered_set>
+
+#include "base/hash.h"
+#include "base/parallel.h"
+#include "base/textfile.h"
+#include "compare/compare.h"
+#include "grams/extract.h"
+#include "vocabulary/vocabulary.h"
+
+namespace {
+
+std::string encodingName(TTextEncoding encoding) {
+  switch (encoding) {
+    case TTextEncoding::utf8: return "utf-8";
+    case TTextEncoding::windows1252: return "windows-1252";
+    case TTextEncoding::automatic: return "auto";
+    case TTextEncoding::bytes: break;
+  }
+  return "bytes";
+}
+
+// The study's chunks by hash, for the chunks of archived documents: an open-addressing table of
+// numbers, the bytes compared on a hash match.
+class TNumberLookup {
+ public:
+  explicit TNumberLookup(const TChunkDictionary& dictionary) : dictionary(dictionary) {
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(dictionary.size())) size *= 2;
+    slots.assign(size, 0);
+    hashes.resize(dictionary.size());
+    for (uint32_t id = 0; id < dictionary.size(); ++id) {
+      hashes[id] = TVocabulary::hashOf(dictionary.chunk(id));
+      size_t slot = static_cast<size_t>(hashes[id] >> 20) & (slots.size() - 1);
+      while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
+      slots[slot] = id + 1;
+    }
+  }
+  // The number of chunk, or -1 when the study has no such chunk.
+  int64_t find(std::string_view chunk, uint64_t hash) const {
+    for (size_t slot = static_cast<size_t>(hash >> 20) & (slots.size() - 1); slots[slot] != 0;
+         slot = (slot + 1) & (slots.size() - 1)) {
+      const uint32_t id = slots[slot] - 1;
+      if (hashes[id] == hash && dictionary.chunk(id) == chunk) return id;
+    }
+    return -1;
+  }
+  const std::vector<uint64_t>& chunkHashes() const { return hashes; }
+
+ private:
+  const TChunkDictionary& dictionary;
+  std::vector<uint32_t> slots;  // number + 1; 0 free
+  std::vector<uint64_t> hashes;  // by number
+};
+
+// An archived document's name split as a fileN entry is: at its last separator of either kind.
+std::unique_ptr<TDocument> archivedDocument(const TArchivedDocument& archived) {
+  const size_t separator = archived.name.find_last_of("/\\");
+  const std::string file = separator == std::string::npos ? archived.name : archived.name.substr(separator + 1);
+  const std::string folder = separator == std::string::npos ? std::string() : archived.name.substr(0, separator);
+  auto document = std::make_unique<TDocument>(file, folder);
+  document->setGivenPath(archived.name);
+  if (!archived.student.empty()) document->setDisplayName(archived.student);
+  return document;
+}
+
+// The distinct chunks of words (a document's, as cut) with their counts.
+std::vector<std::pair<uint64_t, int32_t>> distinctChunks(const std::string& words, int gramsSize) {
+  std::string text = words;
+  TVocabulary vocabulary;
+  TChunkCutter cutter;
+  cutter.cut(text, static_cast<size_t>(gramsSize),
+             [&](std::string_view chunk, uint64_t hash) { vocabulary.addHashed(chunk, hash); });
+  std::vector<std::pair<uint64_t, int32_t>> chunks;
+  chunks.reserve(static_cast<size_t>(vocabulary.chunkCount()));
+  vocabulary.forEach([&](std::string_view chunk, int32_t count) { chunks.emplace_back(TVocabulary::hashOf(chunk), count); });
+  return chunks;
+}
+
+}  // namespace
+
+TArchiveSettings chunkSettings(const TConfig& config) {
+  const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+  std::string lists = "none";
+  if (!config.languageFileName.empty()) {
+    std::string bytes;
+    if (readFileBytes(config.languageFileName, bytes) == TReadStatus::read) {
+      char digest[17];
+      std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(hash64(bytes)));
+      lists = std::to_string(bytes.size()) + " bytes, digest " + digest;
+    } else {
+      lists = "not readable";
+    }
+  }
+  return {{"gramsSize", std::to_string(config.gramsSize)},
+          {"removePontuation", flag(config.removePontuation)},
+          {"removeNumbers", flag(config.removeNumbers)},
+          {"lowerCase", flag(config.lowerCase)},
+          {"removeStopWords", flag(config.removeStopWords)},
+          {"textEncoding", encodingName(config.textEncoding)},
+          {"lists file", lists}};
+}
+
+bool TArchiveStudy::open(const TConfig& config, std::string& error) {
+  archive = TArchive::open(config.archive, config.archiveAdd, error);
+  if (!archive) return false;
+  settings = chunkSettings(config);
+  gramsSize = config.gramsSize;
+  minSimilarity = config.minSimilarity;
+  threads = config.threads;
+  keepTexts = config.archiveTexts;
+  TArchiveSettings recorded;
+  if (!archive->readSettings(recorded, error)) return false;
+  const std::string difference = settingsDifference(recorded, settings);
+  if (difference.empty()) return true;
+  error = "the archive " + config.archive + " was made with other settings: " + difference;
+  return false;
+}
+
+bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& templateIds,
+                                const std::vector<char>& leftOut, std::string& error) {
+  const int study = files.size();
+  if (study == 0 || !files.document(0)->hasChunkIds()) return true;
+  const std::shared_ptr<const TChunkDictionary> dictionary = files.document(0)->sharedDictionary();
+  if (!archive->beginRead(error)) return false;
+  struct TEndRead {
+    TArchive& archive;
+    ~TEndRead() { archive.endRead(); }
+  } endRead{*archive};
+  std::vector<TArchivedDocument> archived;
+  if (!archive->readDocuments(archived, error)) return false;
+  const size_t count = archived.size();
+
+  std::unordered_set<std::string> studyNames;
+  for (int i = 0; i < study; ++i) studyNames.insert(files.document(i)->givenPath());
+  std::vector<char> needed(count, 0);  // 1 to load, 2 the study's own
+  sameNamedCount = 0;
+  for (size_t j = 0; j < count; ++j) {
+    if (studyNames.count(archived[j].name) != 0) {
+      ++sameNamedCount;
+      needed[j] = 2;
+    }
+  }
+
+  // The templates' chunks leave every document's set, an archived one's too, even where no study
+  // document holds them.
+  const uint32_t numbers = dictionary->size();
+  std::vector<char> leftOutHere(numbers, 0);
+  for (size_t id = 0; id < leftOut.size() && id < numbers; ++id) leftOutHere[id] = leftOut[id];
+  for (const uint32_t id : templateIds) {
+    if (id < numbers) leftOutHere[id] = 1;
+  }
+  const bool leavesOut = std::find(leftOutHere.begin(), leftOutHere.end(), 1) != leftOutHere.end();
+  const TNumberLookup lookup(*dictionary);
+
+  if (minSimilarity > 0) {
+    // Which archived documents hold each of the study's chunks, by hash: what they count is at
+    // least what two documents share, so a pair whose count cannot reach the minimum cannot
+    // either, and its archived document stays in the archive.
+    std::vector<std::pair<uint32_t, uint32_t>> found;  // chunk number, archived document
+    const bool looked = archive->lookup(lookup.chunkHashes(), [&](size_t chunk, int64_t id, int32_t) {
+      const auto at = std::lower_bound(archived.begin(), archived.end(), id,
+                                       [](const TArchivedDocument& d, int64_t value) { return d.id < value; });
+      if (at != archived.end() && at->id == id) {
+        found.emplace_back(static_cast<uint32_t>(chunk), static_cast<uint32_t>(at - archived.begin()));
+      }
+    }, error);
+    if (!looked) return false;
+    std::vector<uint32_t> start(static_cast<size_t>(numbers) + 1, 0);
+    for (const auto& posting : found) ++start[posting.first + 1];
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    std::vector<uint32_t> holders(found.size());
+    {
+      std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+      for (const auto& posting : found) holders[fill[posting.first]++] = posting.second;
+      std::vector<std::pair<uint32_t, uint32_t>>().swap(found);
+    }
+    // Left-out chunks an archived document may hold: its compared chunks are at least its chunks
+    // less these.
+    std::vector<int32_t> mayLeaveOut(count, 0);
+    for (uint32_t id = 0; id < numbers; ++id) {
+      if (!leftOutHere[id]) continue;
+      for (uint32_t k = start[id]; k < start[id + 1]; ++k) ++mayLeaveOut[holders[k]];
+    }
+    const TParallelTasks parallel(threads, static_cast<size_t>(study));
+    std::vector<std::vector<int32_t>> shares(static_cast<size_t>(parallel.size()));
+    std::vector<std::vector<uint32_t>> touched(shares.size());
+    std::mutex neededLock;
+    parallel.run(
+        static_cast<size_t>(study),
+        [&](size_t task, int worker) {
+          std::vector<int32_t>& common = shares[static_cast<size_t>(worker)];
+          std::vector<uint32_t>& seen = touched[static_cast<size_t>(worker)];
+          common.resize(count, 0);
+          const TDocument& document = *files.document(static_cast<int>(task));
+          for (const uint32_t id : document.comparedChunkIds()) {
+            for (uint32_t k = start[id]; k < start[id + 1]; ++k) {
+              if (common[holders[k]]++ == 0) seen.push_back(holders[k]);
+            }
+          }
+          const int64_t chunks1 = document.comparedChunkCount();
+          std::vector<uint32_t> reach;
+          for (const uint32_t j : seen) {
+            // The most the pair's similarity can be, for at most these shared chunks and at least
+            // these compared chunks of the archived document.
+            const int64_t shared = std::min<int64_t>(common[j], chunks1);
+            const int64_t chunks2 = std::max<int64_t>(int64_t{archived[j].chunks} - mayLeaveOut[j], shared);
+            common[j] = 0;
+            if (shared == 0) continue;
+            const int32_t most = tenThousandths(static_cast<double>(extendedRatio(shared, chunks1 + chunks2 - shared)));
+            if (most >= minSimilarity) reach.push_back(j);
+          }
+          seen.clear();
+          const std::lock_guard<std::mutex> hold(neededLock);
+          for (const uint32_t j : reach) {
+            if (needed[j] == 0) needed[j] = 1;
+          }
+        },
+        [](size_t) {});
+  } else {
+    // Every pair gets its report: every archived document is needed.
+    for (char& need : needed) {
+      if (need == 0) need = 1;
+    }
+  }
+
+  // Loaded a block at a time: the words are read in order, then cut on the threads.
+  std::vector<uint32_t> loading;
+  for (size_t j = 0; j < count; ++j) {
+    if (needed[j] == 1) loading.push_back(static_cast<uint32_t>(j));
+  }
+  notLoadedCount = static_cast<int64_t>(count) - sameNamedCount - static_cast<int64_t>(loading.size());
+  constexpr size_t kBlock = 256;
+  const TParallelTasks parallel(threads, kBlock);
+  std::vector<TChunkCutter> cutters(static_cast<size_t>(parallel.size()));
+  for (size_t first = 0; first < loading.size(); first += kBlock) {
+    const size_t last = std::min(loading.size(), first + kBlock);
+    std::vector<std::string> words(last - first);
+    std::vector<std::string> texts(last - first);
+    std::vector<char> hasText(last - first, 0);
+    for (size_t b = first; b < last; ++b) {
+      bool kept = false;
+      if (!archive->loadDocument(archived[loading[b]].id, words[b - first], &texts[b - first], kept, error)) return false;
+      hasText[b - first] = kept;
+    }
+    std::vector<std::unique_ptr<TDocument>> made(last - first);
+    parallel.run(
+        last - first,
+        [&](size_t task, int worker) {
+          const TArchivedDocument& source = archived[loading[first + task]];
+          std::vector<uint32_t> ids;
+          cutters[static_cast<size_t>(worker)].cut(words[task], static_cast<size_t>(gramsSize),
+                                                   [&](std::string_view chunk, uint64_t hash) {
+                                                     const int64_t id = lookup.find(chunk, hash);
+                                                     if (id >= 0) ids.push_back(static_cast<uint32_t>(id));
+                                                   });
+          std::string().swap(words[task]);
+          std::sort(ids.begin(), ids.end());
+          ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+          const int32_t outside = std::max<int32_t>(0, source.chunks - static_cast<int32_t>(ids.size()));
+          std::unique_ptr<TDocument> document = archivedDocument(source);
+          document->setArchived(std::move(ids), outside, dictionary);
+          if (leavesOut) document->leaveOut(leftOutHere);
+          if (hasText[task]) {
+            document->setShownText(std::move(texts[task]));
+          } else {
+            std::string shared;
+            for (const uint32_t id : document->comparedChunkIds()) {
+              shared += dictionary->chunk(id);
+              shared += '\n';
+            }
+            document->setShownText(std::move(shared));
+          }
+          made[task] = std::move(document);
+        },
+        [&](size_t task) { files.addDocument(std::move(made[task])); });
+  }
+  return true;
+}
+
+bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& replaced, std::string& error) {
+  std::vector<TArchiveEntry> entries(static_cast<size_t>(std::max(files.size(), 0)));
+  const TParallelTasks parallel(threads, entries.size());
+  size_t added = 0;
+  parallel.run(
+      entries.size(),
+      [&](size_t task, int) {
+        const TDocument& document = *files.document(static_cast<int>(task));
+        if (document.isArchived() || document.isTemplate()) return;
+        TArchiveEntry& entry = entries[task];
+        entry.name = document.givenPath();
+        if (document.displayName() != entry.name) entry.student = document.displayName();
+        entry.chunks = distinctChunks(document.text(), gramsSize);
+        entry.words = packText(document.text());
+        entry.keepText = keepTexts;
+        if (keepTexts) entry.text = packText(document.keptText());
+      },
+      [&](size_t task) {
+        if (entries[task].name.empty()) return;
+        if (added != task) entries[added] = std::move(entries[task]);
+        ++added;
+      });
+  entries.resize(added);
+  const int size = gramsSize;
+  const auto hashesOf = [size](const std::string& words) {
+    std::vector<uint64_t> hashes;
+    for (const auto& chunk : distinctChunks(words, size)) hashes.push_back(chunk.first);
+    return hashes;
+  };
+  return archive->add(settings, entries, hashesOf, replaced, error);
+}

@@ -1,0 +1,48 @@
+// A study against the documents of earlier years, and its documents added to them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/store.h"
+#include "config/config.h"
+#include "documents/files.h"
+
+// What decides an archived document's chunks, as the archive records it: an archive made
+// otherwise cannot be compared with.
+TArchiveSettings chunkSettings(const TConfig& config);
+
+class TArchiveStudy {
+ public:
+  // Opens config.archive (created when documents are to be added and it does not exist yet) and
+  // checks that its documents were cut as this study cuts them; false with error naming why not.
+  // Nothing is written into an archive that fails.
+  bool open(const TConfig& config, std::string& error);
+
+  // Puts after the study's documents in files (numbered in one dictionary, leaveOut applied) the
+  // archived documents that can reach the minimum similarity with one of them (every one without
+  // a minimum), numbered in the same dictionary: templateIds are the chunk numbers of the
+  // templates, leftOut the left-out flags by number (either may be empty). An archived document
+  // under the name of one of the study's is the same document handed in again and is not
+  // compared. notLoaded() then counts the others.
+  bool addArchived(TFiles& files, const std::vector<uint32_t>& templateIds, const std::vector<char>& leftOut,
+                   std::string& error);
+  int64_t notLoaded() const { return notLoadedCount; }
+  int32_t sameNamed() const { return sameNamedCount; }
+
+  // Adds the study's documents (their words kept by extraction, their texts with archiveTexts)
+  // in one transaction; replaced names the documents that were already archived.
+  bool addStudy(const TFiles& files, std::vector<std::string>& replaced, std::string& error);
+
+ private:
+  std::unique_ptr<TArchive> archive;
+  TArchiveSettings settings;
+  int gramsSize = 3;
+  int32_t minSimilarity = 0;
+  int threads = 0;
+  bool keepTexts = false;
+  int64_t notLoadedCount = 0;
+  int32_t sameNamedCount = 0;
+};

@@ -1,0 +1,556 @@
+// The archive's tables, their bucketed postings and its one-transaction adds.
+#include "archive/store.h"
+
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "base/textfile.h"
+
+namespace {
+
+// 'TXCA': tells this program's archives from any other SQLite database.
+constexpr int32_t kApplicationId = 0x54584341;
+constexpr int kKeyBits = 24;
+// Another run adding to the same archive holds it for as long as its add takes.
+constexpr int kBusyMilliseconds = 15 * 60 * 1000;
+
+uint32_t bucketOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - TArchive::kBucketBits)); }
+uint32_t keyOf(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> (64 - TArchive::kBucketBits - kKeyBits)) & ((1u << kKeyBits) - 1);
+}
+
+void putVarint(std::string& out, uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+// False at the end of the bytes or on a value longer than 64 bits.
+bool getVarint(const unsigned char*& at, const unsigned char* end, uint64_t& value) {
+  value = 0;
+  for (int shift = 0; at < end && shift < 64; shift += 7) {
+    const unsigned char byte = *at++;
+    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return true;
+  }
+  return false;
+}
+
+// One (key, document, count) of a bucket.
+struct TPosting {
+  uint32_t key;
+  int64_t document;
+  int32_t count;
+  bool operator<(const TPosting& other) const {
+    return key != other.key ? key < other.key : document < other.document;
+  }
+};
+
+// A bucket's entries: per key, ascending, its documents ascending as deltas, each with its count.
+void encodeBucket(const std::vector<TPosting>& postings, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < postings.size();) {
+    size_t end = i;
+    while (end < postings.size() && postings[end].key == postings[i].key) ++end;
+    const uint32_t key = postings[i].key;
+    out.push_back(static_cast<char>(key >> 16));
+    out.push_back(static_cast<char>(key >> 8));
+    out.push_back(static_cast<char>(key));
+    putVarint(out, end - i);
+    int64_t previous = 0;
+    for (; i < end; ++i) {
+      putVarint(out, static_cast<uint64_t>(postings[i].document - previous));
+      putVarint(out, static_cast<uint64_t>(postings[i].count));
+      previous = postings[i].document;
+    }
+  }
+}
+
+// Calls visit(key, document, count) for each posting; false for bytes that are no bucket.
+template <typename Visit>
+bool decodeBucket(const void* data, int size, Visit visit) {
+  const unsigned char* at = static_cast<const unsigned char*>(data);
+  const unsigned char* const end = at + (size > 0 ? size : 0);
+  while (at < end) {
+    if (end - at < 3) return false;
+    const uint32_t key = (uint32_t{at[0]} << 16) | (uint32_t{at[1]} << 8) | at[2];
+    at += 3;
+    uint64_t count = 0;
+    if (!getVarint(at, end, count)) return false;
+    int64_t document = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+      uint64_t delta = 0;
+      uint64_t occurrences = 0;
+      if (!getVarint(at, end, delta) || !getVarint(at, end, occurrences)) return false;
+      document += static_cast<int64_t>(delta);
+      visit(key, document, static_cast<int32_t>(std::min<uint64_t>(occurrences, INT32_MAX)));
+    }
+  }
+  return true;
+}
+
+// A prepared statement finalised on every path.
+class TStatement {
+ public:
+  TStatement(sqlite3* db, const char* sql) { ok = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK; }
+  ~TStatement() { sqlite3_finalize(statement); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  explicit operator bool() const { return ok; }
+  sqlite3_stmt* get() const { return statement; }
+  // SQLITE_ROW, SQLITE_DONE or an error.
+  int step() const { return sqlite3_step(statement); }
+  void reset() const {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+  void bind(int index, int64_t value) const { sqlite3_bind_int64(statement, index, value); }
+  void bind(int index, const std::string& text) const {
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  void bindBlob(int index, const std::string& bytes) const {
+    sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  }
+  std::string text(int column) const {
+    const unsigned char* bytes = sqlite3_column_text(statement, column);
+    return bytes == nullptr ? std::string()
+                            : std::string(reinterpret_cast<const char*>(bytes),
+                                          static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+  }
+  std::string blob(int column) const {
+    const void* bytes = sqlite3_column_blob(statement, column);
+    return bytes == nullptr ? std::string()
+                            : std::string(static_cast<const char*>(bytes),
+                                          static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+  }
+
+ private:
+  sqlite3_stmt* statement = nullptr;
+  bool ok = false;
+};
+
+const char* const kCreateSchema =
+    "CREATE TABLE settings(name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE documents(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, student TEXT, chunks INTEGER NOT NULL,"
+    " words BLOB NOT NULL, text BLOB);"
+    "CREATE TABLE postings(bucket INTEGER PRIMARY KEY, entries BLOB NOT NULL);";
+
+}  // namespace
+
+std::string packText(const std::string& text) {
+  std::string packed;
+  putVarint(packed, text.size());
+  const size_t head = packed.size();
+  uLongf size = compressBound(static_cast<uLong>(text.size()));
+  packed.resize(head + size);
+  if (compress2(reinterpret_cast<Bytef*>(&packed[head]), &size, reinterpret_cast<const Bytef*>(text.data()),
+                static_cast<uLong>(text.size()), 6) != Z_OK) {
+    return std::string();
+  }
+  packed.resize(head + size);
+  return packed;
+}
+
+bool unpackText(const std::string& packed, std::string& text) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(packed.data());
+  const unsigned char* const end = at + packed.size();
+  uint64_t length = 0;
+  if (!getVarint(at, end, length) || length > std::numeric_limits<uLong>::max() || length > text.max_size()) {
+    return false;
+  }
+  text.resize(static_cast<size_t>(length));
+  uLongf size = static_cast<uLongf>(length);
+  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size, at, static_cast<uLong>(end - at)) != Z_OK ||
+      size != length) {
+    text.clear();
+    return false;
+  }
+  return true;
+}
+
+std::string settingsDifference(const TArchiveSettings& archived, const TArchiveSettings& study) {
+  if (archived.empty()) return std::string();
+  for (const auto& [name, value] : study) {
+    std::string before = "(none)";
+    for (const auto& setting : archived) {
+      if (setting.first == name) before = setting.second;
+    }
+    if (before != value) return name + " is " + before + " in the archive and " + value + " here";
+  }
+  for (const auto& setting : archived) {
+    const bool known = std::any_of(study.begin(), study.end(), [&](const auto& s) { return s.first == setting.first; });
+    if (!known) return setting.first + " is " + setting.second + " in the archive and not known here";
+  }
+  return std::string();
+}
+
+TArchive::~TArchive() { sqlite3_close_v2(db); }
+
+std::string TArchive::failure(const std::string& doing) const {
+  return "the archive " + pathText + " could not be " + doing + ": " + sqlite3_errmsg(db);
+}
+
+bool TArchive::execute(const char* sql, std::string& error) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  error = failure("used");
+  return false;
+}
+
+std::unique_ptr<TArchive> TArchive::open(const std::string& path, bool create, std::string& error) {
+  const bool exists = pathExists(path);
+  if (!exists && !create) {
+    error = "the archive " + path + " does not exist";
+    return nullptr;
+  }
+  if (exists && isDirectory(path)) {
+    error = "the archive " + path + " is not a file";
+    return nullptr;
+  }
+  sqlite3* handle = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+  if (!exists) flags |= SQLITE_OPEN_CREATE;
+  int opened = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+  if (opened != SQLITE_OK && exists) {
+    // An archive on a medium this user may only read can still be compared with.
+    sqlite3_close_v2(handle);
+    handle = nullptr;
+    opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+  }
+  if (opened != SQLITE_OK) {
+    error = "the archive " + path + " could not be opened: " + (handle ? sqlite3_errmsg(handle) : "out of memory");
+    sqlite3_close_v2(handle);
+    return nullptr;
+  }
+  std::unique_ptr<TArchive> archive(new TArchive(handle, path));
+  sqlite3_busy_timeout(handle, kBusyMilliseconds);
+  sqlite3_extended_result_codes(handle, 1);
+  if (!exists) {
+    // Another run may be creating the same archive: the first to take the write lock makes it.
+    std::string ignored;
+    if (!archive->execute("BEGIN IMMEDIATE", error)) return nullptr;
+    TStatement application(handle, "PRAGMA application_id");
+    const bool fresh = application && application.step() == SQLITE_ROW && sqlite3_column_int(application.get(), 0) == 0;
+    const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                ";PRAGMA user_version=" + std::to_string(kSchema) + ";";
+    if (fresh && (!archive->execute(kCreateSchema, error) || !archive->execute(pragmas.c_str(), error))) {
+      archive->execute("ROLLBACK", ignored);
+      return nullptr;
+    }
+    if (!archive->execute("COMMIT", error)) {
+      archive->execute("ROLLBACK", ignored);
+      return nullptr;
+    }
+  }
+  // Read before anything is written: a file that is no archive of ours stays as it is.
+  TStatement application(handle, "PRAGMA application_id");
+  if (!application || application.step() != SQLITE_ROW) {
+    error = "the archive " + path + " is not an archive of txcollusion (" + sqlite3_errmsg(handle) + ")";
+    return nullptr;
+  }
+  if (sqlite3_column_int(application.get(), 0) != kApplicationId) {
+    error = "the archive " + path + " is not an archive of txcollusion";
+    return nullptr;
+  }
+  TStatement version(handle, "PRAGMA user_version");
+  const int schema = version && version.step() == SQLITE_ROW ? sqlite3_column_int(version.get(), 0) : -1;
+  if (schema > kSchema) {
+    error = "the archive " + path + " was made by a newer txcollusion (schema " + std::to_string(schema) +
+            ", this one reads " + std::to_string(kSchema) + ")";
+    return nullptr;
+  }
+  TStatement tables(handle,
+                    "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                    "('settings','documents','postings')");
+  if (schema != kSchema || !tables || tables.step() != SQLITE_ROW || sqlite3_column_int(tables.get(), 0) != 3) {
+    error = "the archive " + path + " is not an archive of txcollusion (its tables are missing)";
+    return nullptr;
+  }
+  return archive;
+}
+
+bool TArchive::beginRead(std::string& error) { return execute("BEGIN", error); }
+
+void TArchive::endRead() {
+  std::string ignored;
+  execute("COMMIT", ignored);
+}
+
+bool TArchive::readSettings(TArchiveSettings& settings, std::string& error) {
+  settings.clear();
+  TStatement select(db, "SELECT name, value FROM settings ORDER BY name");
+  if (!select) {
+    error = failure("read");
+    return false;
+  }
+  int step = 0;
+  while ((step = select.step()) == SQLITE_ROW) settings.emplace_back(select.text(0), select.text(1));
+  if (step != SQLITE_DONE) error = failure("read");
+  return step == SQLITE_DONE;
+}
+
+bool TArchive::readDocuments(std::vector<TArchivedDocument>& documents, std::string& error) {
+  documents.clear();
+  TStatement select(db, "SELECT id, name, student, chunks FROM documents ORDER BY id");
+  if (!select) {
+    error = failure("read");
+    return false;
+  }
+  int step = 0;
+  while ((step = select.step()) == SQLITE_ROW) {
+    TArchivedDocument document;
+    document.id = sqlite3_column_int64(select.get(), 0);
+    document.name = select.text(1);
+    document.student = select.text(2);
+    document.chunks = static_cast<int32_t>(sqlite3_column_int64(select.get(), 3));
+    documents.push_back(std::move(document));
+  }
+  if (step != SQLITE_DONE) error = failure("read");
+  return step == SQLITE_DONE;
+}
+
+bool TArchive::lookup(const std::vector<uint64_t>& hashes,
+                      const std::function<void(size_t index, int64_t document, int32_t count)>& found,
+                      std::string& error) {
+  // By bucket, then key: each bucket row is read once, and walked beside its keys.
+  std::vector<uint32_t> order(hashes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const uint64_t x = hashes[a] >> (64 - kBucketBits - kKeyBits);
+    const uint64_t y = hashes[b] >> (64 - kBucketBits - kKeyBits);
+    return x != y ? x < y : a < b;
+  });
+  TStatement select(db, "SELECT entries FROM postings WHERE bucket = ?");
+  if (!select) {
+    error = failure("read");
+    return false;
+  }
+  for (size_t i = 0; i < order.size();) {
+    const uint32_t bucket = bucketOf(hashes[order[i]]);
+    size_t end = i;
+    while (end < order.size() && bucketOf(hashes[order[end]]) == bucket) ++end;
+    select.reset();
+    select.bind(1, int64_t{bucket});
+    const int step = select.step();
+    if (step == SQLITE_ROW) {
+      size_t next = i;  // the first query whose key is not below the entry's
+      const bool whole =
+          decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
+                       [&](uint32_t key, int64_t document, int32_t count) {
+                         while (next < end && keyOf(hashes[order[next]]) < key) ++next;
+                         for (size_t q = next; q < end && keyOf(hashes[order[q]]) == key; ++q) found(order[q], document, count);
+                       });
+      if (!whole) {
+        error = "the archive " + pathText + " is damaged (postings of bucket " + std::to_string(bucket) + ")";
+        return false;
+      }
+    } else if (step != SQLITE_DONE) {
+      error = failure("read");
+      return false;
+    }
+    i = end;
+  }
+  return true;
+}
+
+bool TArchive::loadDocument(int64_t id, std::string& words, std::string* text, bool& hasText, std::string& error) {
+  hasText = false;
+  TStatement select(db, text != nullptr ? "SELECT words, text FROM documents WHERE id = ?"
+                                        : "SELECT words FROM documents WHERE id = ?");
+  if (!select) {
+    error = failure("read");
+    return false;
+  }
+  select.bind(1, id);
+  if (select.step() != SQLITE_ROW) {
+    error = failure("read");
+    return false;
+  }
+  if (!unpackText(select.blob(0), words)) {
+    error = "the archive " + pathText + " is damaged (the words of document " + std::to_string(id) + ")";
+    return false;
+  }
+  if (text != nullptr && sqlite3_column_type(select.get(), 1) != SQLITE_NULL) {
+    if (!unpackText(select.blob(1), *text)) {
+      error = "the archive " + pathText + " is damaged (the text of document " + std::to_string(id) + ")";
+      return false;
+    }
+    hasText = true;
+  }
+  return true;
+}
+
+bool TArchive::removePostings(int64_t id, const std::vector<uint64_t>& hashes, std::string& error) {
+  std::vector<uint32_t> buckets;
+  buckets.reserve(hashes.size());
+  for (const uint64_t hash : hashes) buckets.push_back(bucketOf(hash));
+  std::sort(buckets.begin(), buckets.end());
+  buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
+  TStatement select(db, "SELECT entries FROM postings WHERE bucket = ?");
+  TStatement write(db, "INSERT OR REPLACE INTO postings(bucket, entries) VALUES(?, ?)");
+  TStatement erase(db, "DELETE FROM postings WHERE bucket = ?");
+  if (!select || !write || !erase) {
+    error = failure("changed");
+    return false;
+  }
+  std::vector<TPosting> kept;
+  std::string bytes;
+  for (const uint32_t bucket : buckets) {
+    select.reset();
+    select.bind(1, int64_t{bucket});
+    if (select.step() != SQLITE_ROW) continue;
+    kept.clear();
+    decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
+                 [&](uint32_t key, int64_t document, int32_t count) {
+                   if (document != id) kept.push_back(TPosting{key, document, count});
+                 });
+    const TStatement& change = kept.empty() ? erase : write;
+    change.reset();
+    change.bind(1, int64_t{bucket});
+    if (!kept.empty()) {
+      encodeBucket(kept, bytes);
+      change.bindBlob(2, bytes);
+    }
+    if (change.step() != SQLITE_DONE) {
+      error = failure("changed");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveEntry>& entries,
+                   const THashesOf& hashesOf, std::vector<std::string>& replaced, std::string& error) {
+  replaced.clear();
+  // Taking the write lock first: two runs that both read before writing would deadlock.
+  if (!execute("BEGIN IMMEDIATE", error)) return false;
+  std::string ignored;
+  auto fail = [&]() {
+    execute("ROLLBACK", ignored);
+    return false;
+  };
+  execute("PRAGMA cache_size=-262144", ignored);
+  TArchiveSettings recorded;
+  if (!readSettings(recorded, error)) return fail();
+  const std::string difference = settingsDifference(recorded, settings);
+  if (!difference.empty()) {
+    error = "the documents were not added to the archive " + pathText + ": " + difference;
+    return fail();
+  }
+  if (recorded.empty()) {
+    TStatement insert(db, "INSERT INTO settings(name, value) VALUES(?, ?)");
+    if (!insert) {
+      error = failure("changed");
+      return fail();
+    }
+    for (const auto& [name, value] : settings) {
+      insert.reset();
+      insert.bind(1, name);
+      insert.bind(2, value);
+      if (insert.step() != SQLITE_DONE) {
+        error = failure("changed");
+        return fail();
+      }
+    }
+  }
+  TStatement find(db, "SELECT id, words FROM documents WHERE name = ?");
+  TStatement remove(db, "DELETE FROM documents WHERE id = ?");
+  TStatement insert(db, "INSERT INTO documents(name, student, chunks, words, text) VALUES(?, ?, ?, ?, ?)");
+  if (!find || !remove || !insert) {
+    error = failure("changed");
+    return fail();
+  }
+  // Bucket and key, entry and count: 16 bytes an occurrence, for adds of many documents at once.
+  struct TNew {
+    uint64_t bucketKey;
+    uint32_t entry;
+    int32_t count;
+  };
+  std::vector<TNew> postings;
+  std::vector<int64_t> ids;
+  ids.reserve(entries.size());
+  for (const TArchiveEntry& entry : entries) {
+    find.reset();
+    find.bind(1, entry.name);
+    const int found = find.step();
+    if (found == SQLITE_ROW) {
+      const int64_t old = sqlite3_column_int64(find.get(), 0);
+      std::string words;
+      if (!unpackText(find.blob(1), words)) {
+        error = "the archive " + pathText + " is damaged (the words of document " + std::to_string(old) + ")";
+        return fail();
+      }
+      find.reset();
+      if (!removePostings(old, hashesOf(words), error)) return fail();
+      remove.reset();
+      remove.bind(1, old);
+      if (remove.step() != SQLITE_DONE) {
+        error = failure("changed");
+        return fail();
+      }
+      replaced.push_back(entry.name);
+    } else if (found != SQLITE_DONE) {
+      error = failure("read");
+      return fail();
+    }
+    insert.reset();
+    insert.bind(1, entry.name);
+    if (!entry.student.empty()) insert.bind(2, entry.student);
+    insert.bind(3, static_cast<int64_t>(entry.chunks.size()));
+    insert.bindBlob(4, entry.words);
+    if (entry.keepText) insert.bindBlob(5, entry.text);
+    if (insert.step() != SQLITE_DONE) {
+      error = failure("changed");
+      return fail();
+    }
+    ids.push_back(sqlite3_last_insert_rowid(db));
+    for (const auto& [hash, count] : entry.chunks) {
+      postings.push_back(TNew{hash >> (64 - kBucketBits - kKeyBits), static_cast<uint32_t>(ids.size() - 1), count});
+    }
+  }
+  std::sort(postings.begin(), postings.end(), [](const TNew& a, const TNew& b) {
+    return a.bucketKey != b.bucketKey ? a.bucketKey < b.bucketKey : a.entry < b.entry;
+  });
+  TStatement select(db, "SELECT entries FROM postings WHERE bucket = ?");
+  TStatement write(db, "INSERT OR REPLACE INTO postings(bucket, entries) VALUES(?, ?)");
+  if (!select || !write) {
+    error = failure("changed");
+    return fail();
+  }
+  std::vector<TPosting> merged;
+  std::string bytes;
+  for (size_t i = 0; i < postings.size();) {
+    const uint32_t bucket = static_cast<uint32_t>(postings[i].bucketKey >> kKeyBits);
+    merged.clear();
+    select.reset();
+    select.bind(1, int64_t{bucket});
+    const int step = select.step();
+    if (step == SQLITE_ROW) {
+      decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
+                   [&](uint32_t key, int64_t document, int32_t count) { merged.push_back(TPosting{key, document, count}); });
+    } else if (step != SQLITE_DONE) {
+      error = failure("read");
+      return fail();
+    }
+    for (; i < postings.size() && static_cast<uint32_t>(postings[i].bucketKey >> kKeyBits) == bucket; ++i) {
+      const TNew& posting = postings[i];
+      merged.push_back(TPosting{static_cast<uint32_t>(posting.bucketKey) & ((1u << kKeyBits) - 1), ids[posting.entry],
+                                posting.count});
+    }
+    std::sort(merged.begin(), merged.end());
+    encodeBucket(merged, bytes);
+    write.reset();
+    write.bind(1, int64_t{bucket});
+    write.bindBlob(2, bytes);
+    if (write.step() != SQLITE_DONE) {
+      error = failure("changed");
+      return fail();
+    }
+  }
+  if (!execute("COMMIT", error)) return fail();
+  return true;
+}
