@@ -343,16 +343,19 @@ span_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
 [ "$(archived)" = 400 ] || fail "archive kill test setup" "$(archived) documents after the whole run, want 400"
 kills=0
 bad=0
+midway=0
 counts=""
 deadline=$((SECONDS + ${KILL_SECONDS:-30} / 2))
 while [ $SECONDS -lt $deadline ]; do
   cp "$d/before.db" "$d/archive.db" && rm -f "$d/archive.db-journal"
   (cd "$d" && exec "$program" big.cfg >/dev/null 2>&1) &
   pid=$!
-  sleep "$(awk -v r=$RANDOM -v s="$span_ms" 'BEGIN { printf "%.3f", r / 32768 * s / 1000 }')"
+  # The add comes last: most kills fall in its second half.
+  sleep "$(awk -v r=$RANDOM -v s="$span_ms" 'BEGIN { printf "%.3f", (0.4 + 0.6 * r / 32768) * s / 1000 }')"
   kill -KILL $pid 2>/dev/null
   wait $pid 2>/dev/null
   kills=$((kills + 1))
+  [ -e "$d/archive.db-journal" ] && midway=$((midway + 1))
   # The shell rolls a killed add back, as the next run would.
   check="$(sqlite3 "$d/archive.db" 'PRAGMA integrity_check' 2>&1)"
   count="$(archived)"
@@ -362,7 +365,8 @@ while [ $SECONDS -lt $deadline ]; do
     echo "  after kill $kills: integrity $check, $count documents"
   fi
 done
-echo "  archive kills tried: $kills over an add of ${span_ms} ms; documents after each:$counts"
+echo "  archive kills tried: $kills over a run of ${span_ms} ms, $midway of them during the add" \
+  "(a journal left); documents after each:$counts"
 [ $bad -eq 0 ] && pass "killed while adding at $kills random moments: the archive as before or complete" ||
   fail "killed while adding to the archive" "$bad archives damaged or half added"
 
