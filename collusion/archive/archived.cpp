@@ -70,6 +70,31 @@ std::unique_ptr<TDocument> archivedDocument(const TArchivedDocument& archived) {
   return document;
 }
 
+// The wording of words (a document's, as cut into windows of size words, window k numbered
+// numbers[k] or -1) that the compared chunks cover: each run of covered words a line.
+std::string sharedPassages(const std::string& words, const std::vector<int64_t>& numbers,
+                           const std::vector<uint32_t>& compared, size_t size) {
+  std::vector<std::string_view> split;
+  for (size_t start = 0; start < words.size();) {
+    const size_t blank = std::min(words.find(' ', start), words.size());
+    split.emplace_back(words.data() + start, blank - start);
+    start = blank + 1;
+  }
+  std::vector<char> covered(split.size(), 0);
+  for (size_t k = 0; k < numbers.size(); ++k) {
+    if (numbers[k] < 0 || !std::binary_search(compared.begin(), compared.end(), static_cast<uint32_t>(numbers[k]))) continue;
+    for (size_t w = k; w < std::min(split.size(), k + size); ++w) covered[w] = 1;
+  }
+  std::string passages;
+  for (size_t w = 0; w < split.size(); ++w) {
+    if (!covered[w]) continue;
+    if (!passages.empty()) passages += w > 0 && covered[w - 1] ? ' ' : '\n';
+    passages += split[w];
+  }
+  if (!passages.empty()) passages += '\n';
+  return passages;
+}
+
 // The distinct chunks of words (a document's, as cut) with their counts.
 std::vector<std::pair<uint64_t, int32_t>> distinctChunks(const std::string& words, int gramsSize) {
   std::string text = words;
@@ -108,13 +133,21 @@ TArchiveSettings chunkSettings(const TConfig& config) {
 }
 
 bool TArchiveStudy::open(const TConfig& config, std::string& error) {
-  archive = TArchive::open(config.archive, config.archiveAdd, error);
-  if (!archive) return false;
+  path = config.archive;
   settings = chunkSettings(config);
   gramsSize = config.gramsSize;
   minSimilarity = config.minSimilarity;
   threads = config.threads;
   keepTexts = config.archiveTexts;
+  if (config.archiveAdd && !pathExists(path)) {
+    const size_t separator = path.find_last_of("/\\");
+    const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    if (folder.empty() || isDirectory(folder)) return true;
+    error = "the folder of the archive " + path + " does not exist";
+    return false;
+  }
+  archive = TArchive::open(path, false, error);
+  if (!archive) return false;
   TArchiveSettings recorded;
   if (!archive->readSettings(recorded, error)) return false;
   const std::string difference = settingsDifference(recorded, settings);
@@ -126,7 +159,9 @@ bool TArchiveStudy::open(const TConfig& config, std::string& error) {
 bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& templateIds,
                                 const std::vector<char>& leftOut, std::string& error) {
   const int study = files.size();
-  if (study == 0 || !files.document(0)->hasChunkIds()) return true;
+  notLoadedCount = 0;
+  sameNamedCount = 0;
+  if (!archive || study == 0 || !files.document(0)->hasChunkIds()) return true;
   const std::shared_ptr<const TChunkDictionary> dictionary = files.document(0)->sharedDictionary();
   if (!archive->beginRead(error)) return false;
   struct TEndRead {
@@ -255,12 +290,13 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
         [&](size_t task, int worker) {
           const TArchivedDocument& source = archived[loading[first + task]];
           std::vector<uint32_t> ids;
+          std::vector<int64_t> windows;  // each chunk's number in order, -1 for one the study lacks
           cutters[static_cast<size_t>(worker)].cut(words[task], static_cast<size_t>(gramsSize),
                                                    [&](std::string_view chunk, uint64_t hash) {
                                                      const int64_t id = lookup.find(chunk, hash);
+                                                     windows.push_back(id);
                                                      if (id >= 0) ids.push_back(static_cast<uint32_t>(id));
                                                    });
-          std::string().swap(words[task]);
           std::sort(ids.begin(), ids.end());
           ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
           const int32_t outside = std::max<int32_t>(0, source.chunks - static_cast<int32_t>(ids.size()));
@@ -270,13 +306,11 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
           if (hasText[task]) {
             document->setShownText(std::move(texts[task]));
           } else {
-            std::string shared;
-            for (const uint32_t id : document->comparedChunkIds()) {
-              shared += dictionary->chunk(id);
-              shared += '\n';
-            }
-            document->setShownText(std::move(shared));
+            // Without its text, the page shows the wording it shares, passage by passage.
+            document->setShownText(sharedPassages(words[task], windows, document->comparedChunkIds(),
+                                                  static_cast<size_t>(gramsSize)));
           }
+          std::string().swap(words[task]);
           made[task] = std::move(document);
         },
         [&](size_t task) { files.addDocument(std::move(made[task])); });
@@ -313,5 +347,6 @@ bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& repl
     for (const auto& chunk : distinctChunks(words, size)) hashes.push_back(chunk.first);
     return hashes;
   };
-  return archive->add(settings, entries, hashesOf, replaced, error);
+  if (!archive) archive = TArchive::open(path, true, error);
+  return archive && archive->add(settings, entries, hashesOf, replaced, error);
 }

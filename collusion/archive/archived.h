@@ -16,9 +16,9 @@ TArchiveSettings chunkSettings(const TConfig& config);
 
 class TArchiveStudy {
  public:
-  // Opens config.archive (created when documents are to be added and it does not exist yet) and
-  // checks that its documents were cut as this study cuts them; false with error naming why not.
-  // Nothing is written into an archive that fails.
+  // Opens config.archive and checks that its documents were cut as this study cuts them; false
+  // with error naming why not. Nothing is written into an archive that fails. A missing archive
+  // is made by the add, so that a run that fails leaves none behind; its folder must exist.
   bool open(const TConfig& config, std::string& error);
 
   // Puts after the study's documents in files (numbered in one dictionary, leaveOut applied) the
@@ -37,7 +37,8 @@ class TArchiveStudy {
   bool addStudy(const TFiles& files, std::vector<std::string>& replaced, std::string& error);
 
  private:
-  std::unique_ptr<TArchive> archive;
+  std::unique_ptr<TArchive> archive;  // none until the add makes a missing one
+  std::string path;
   TArchiveSettings settings;
   int gramsSize = 3;
   int32_t minSimilarity = 0;

@@ -207,7 +207,8 @@ std::unique_ptr<TArchive> TArchive::open(const std::string& path, bool create, s
     error = "the archive " + path + " does not exist";
     return nullptr;
   }
-  if (exists && isDirectory(path)) {
+  if (exists && !isRegularFile(path)) {
+    // A FIFO or a device would keep SQLite waiting on its first read.
     error = "the archive " + path + " is not a file";
     return nullptr;
   }

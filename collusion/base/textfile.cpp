@@ -191,6 +191,12 @@ bool isDirectory(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool isRegularFile(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool pathExists(const std::string& path) {
   if (path.empty()) return false;
   struct stat status {};

@@ -67,6 +67,8 @@ void toSettingsText(std::string& text);
 bool pathExists(const std::string& path);
 // True when the path names a directory.
 bool isDirectory(const std::string& path);
+// True when the path names a regular file (not a folder, FIFO or device, which could block a reader).
+bool isRegularFile(const std::string& path);
 
 // Writes a text file as the C run time's text mode does on Windows, on every platform: each "\n"
 // reaches the disk as CR LF. A file appears under its final name only once complete, and only
