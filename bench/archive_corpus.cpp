@@ -1,6 +1,6 @@
 // Writes the archive benchmark's essays: ARCHIVED earlier essays, every one its own text, into
-// FOLDER/archive, and CLASS new ones into FOLDER/class, of which every fifth copies a third of an
-// earlier essay and every tenth a third of a classmate's:
+// FOLDER/archive, and CLASS new ones into FOLDER/class, of which every fifth copies two thirds of
+// an earlier essay and every tenth a third of a classmate's:
 //   txbench_archive_corpus FOLDER ARCHIVED CLASS
 #include <cstdlib>
 #include <filesystem>
@@ -40,9 +40,13 @@ int main(int argc, char** argv) {
   }
   for (unsigned i = 0; i < members; ++i) {
     std::string text = essay(archived + i);
-    if (i % 5 == 0 || (i % 10 == 3 && i > 3)) {
-      // A third taken from an earlier essay (spread over the archive) or from the classmate before.
-      const std::string source = i % 5 == 0 ? essay((i * 7919u) % archived) : essay(archived + i - 1);
+    if (i % 5 == 0) {
+      // Two thirds of an earlier essay, spread over the archive.
+      const std::string source = essay((i * 7919u) % archived);
+      text = text.substr(0, text.size() / 3) + " " + source.substr(0, source.size() * 2 / 3);
+    } else if (i % 10 == 3) {
+      // A third of the classmate's before.
+      const std::string source = essay(archived + i - 1);
       text = text.substr(0, text.size() * 2 / 3) + " " + source.substr(source.size() / 3, source.size() / 3);
     }
     if (!write(dir / "class" / ("new" + std::to_string(i) + ".txt"), text)) return 1;

@@ -34,7 +34,7 @@ BIN=$BUILD/collusion/txcollusion
 
 mkdir -p "$WORK"
 if [ "$(cat "$WORK/corpus" 2>/dev/null)" != "$ARCHIVED $CLASS" ]; then
-  rm -rf "$WORK/archive" "$WORK/class" "$WORK/corpus"
+  rm -rf "$WORK/archive" "$WORK/class" "$WORK/corpus" "$WORK/archive.made"
   "$BUILD/bench/txbench_archive_corpus" "$WORK" "$ARCHIVED" "$CLASS"
   echo "$ARCHIVED $CLASS" >"$WORK/corpus"
 fi
@@ -92,6 +92,13 @@ if timeout "$LIMIT" /usr/bin/time -f '%e %M' -o "$WORK/time" "$BIN" "$WORK/all.c
   read -r seconds kilobytes <"$WORK/time"
   echo "the same study in mode 3 over all $((ARCHIVED + CLASS)) essays: ${seconds} s, peak $((kilobytes / 1024)) MB"
   echo "  ratio: $(awk -v a="$seconds" -v c="$class_seconds" 'BEGIN { printf "%.0f", a / c }')x"
+  # The class's files are those the whole study wrote for its pairs, byte for byte.
+  differ=0
+  for file in "$WORK"/class-out/*; do
+    [ "$(basename "$file")" = log.log ] && continue
+    cmp -s "$file" "$WORK/all-out/$(basename "$file")" || differ=$((differ + 1))
+  done
+  echo "  the class's $(($(ls "$WORK/class-out" | wc -l) - 1)) files against the whole study's: $differ differ"
 else
   elapsed=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.0f", e - s }')
   echo "the same study in mode 3 over all $((ARCHIVED + CLASS)) essays: stopped after ${elapsed} s;" \

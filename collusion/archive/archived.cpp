@@ -318,10 +318,11 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
   return true;
 }
 
-bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& replaced, std::string& error) {
+bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& replaced, size_t& added,
+                             std::string& error) {
   std::vector<TArchiveEntry> entries(static_cast<size_t>(std::max(files.size(), 0)));
   const TParallelTasks parallel(threads, entries.size());
-  size_t added = 0;
+  added = 0;
   parallel.run(
       entries.size(),
       [&](size_t task, int) {

@@ -33,8 +33,9 @@ class TArchiveStudy {
   int32_t sameNamed() const { return sameNamedCount; }
 
   // Adds the study's documents (their words kept by extraction, their texts with archiveTexts)
-  // in one transaction; replaced names the documents that were already archived.
-  bool addStudy(const TFiles& files, std::vector<std::string>& replaced, std::string& error);
+  // in one transaction; replaced names the documents that were already archived, added counts
+  // them all.
+  bool addStudy(const TFiles& files, std::vector<std::string>& replaced, size_t& added, std::string& error);
 
  private:
   std::unique_ptr<TArchive> archive;  // none until the add makes a missing one

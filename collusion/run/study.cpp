@@ -133,13 +133,14 @@ bool TStudy::addToArchive() {
   if (!lostOutputs().empty()) return false;
   std::vector<std::string> replaced;
   std::string error;
-  if (!archive->addStudy(*files, replaced, error)) {
+  size_t added = 0;
+  if (!archive->addStudy(*files, replaced, added, error)) {
     printErrorLine("txcollusion: " + error);
     logError("error_archive_not_added", error);
     return false;
   }
   for (const std::string& name : replaced) logWarning("warning_archive_replaced", name);
-  logInfo("log_archive_added", intToText(static_cast<int32_t>(files->size())), true);
+  logInfo("log_archive_added", std::to_string(added), true);
   return true;
 }
 
