@@ -71,7 +71,7 @@ fi
 bytes=$(stat -c %s "$WORK/archive.db")
 occurrences=$(sqlite3 "$WORK/archive.db" 'SELECT sum(chunks) FROM documents')
 postings=$(sqlite3 "$WORK/archive.db" 'SELECT sum(length(entries)) FROM postings')
-words=$(sqlite3 "$WORK/archive.db" 'SELECT sum(length(words)) FROM documents')
+words=$(sqlite3 "$WORK/archive.db" 'SELECT sum(length(words)) FROM contents')
 echo "archive: $bytes bytes for $occurrences stored chunk occurrences:" \
   "$(awk -v b="$bytes" -v o="$occurrences" 'BEGIN { printf "%.2f", b / o }') bytes each" \
   "(postings $(awk -v b="$postings" -v o="$occurrences" 'BEGIN { printf "%.2f", b / o }')," \
@@ -80,6 +80,11 @@ echo "archive: $bytes bytes for $occurrences stored chunk occurrences:" \
 config class.cfg class-out
 printf 'minSimilarity=%s\narchive=%s\n' "$MINIMUM" "$WORK/archive.db" >>"$WORK/class.cfg"
 files class new "$CLASS" 1 >>"$WORK/class.cfg"
+if [ -w /proc/sys/vm/drop_caches ]; then
+  # As a teacher's first run of the day meets it: nothing of the archive in memory.
+  sync && echo 3 >/proc/sys/vm/drop_caches
+  timed "class of $CLASS against the archive, cold cache" class.cfg
+fi
 for round in $(seq 1 "$ROUNDS"); do timed "class of $CLASS against the archive, round $round" class.cfg; done
 class_seconds=$(cut -d' ' -f1 "$WORK/time")
 echo "  $(grep -o 'log_pairs_compared.*' "$WORK/class-out/log.log"), $(grep -o 'log_pairs_written.*' "$WORK/class-out/log.log")"

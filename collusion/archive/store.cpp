@@ -136,8 +136,8 @@ class TStatement {
 
 const char* const kCreateSchema =
     "CREATE TABLE settings(name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
-    "CREATE TABLE documents(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, student TEXT, chunks INTEGER NOT NULL,"
-    " words BLOB NOT NULL, text BLOB);"
+    "CREATE TABLE documents(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, student TEXT, chunks INTEGER NOT NULL);"
+    "CREATE TABLE contents(id INTEGER PRIMARY KEY, words BLOB NOT NULL, text BLOB);"
     "CREATE TABLE postings(bucket INTEGER PRIMARY KEY, entries BLOB NOT NULL);";
 
 }  // namespace
@@ -266,8 +266,8 @@ std::unique_ptr<TArchive> TArchive::open(const std::string& path, bool create, s
   }
   TStatement tables(handle,
                     "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
-                    "('settings','documents','postings')");
-  if (schema != kSchema || !tables || tables.step() != SQLITE_ROW || sqlite3_column_int(tables.get(), 0) != 3) {
+                    "('settings','documents','contents','postings')");
+  if (schema != kSchema || !tables || tables.step() != SQLITE_ROW || sqlite3_column_int(tables.get(), 0) != 4) {
     error = "the archive " + path + " is not an archive of txcollusion (its tables are missing)";
     return nullptr;
   }
@@ -360,8 +360,8 @@ bool TArchive::lookup(const std::vector<uint64_t>& hashes,
 
 bool TArchive::loadDocument(int64_t id, std::string& words, std::string* text, bool& hasText, std::string& error) {
   hasText = false;
-  TStatement select(db, text != nullptr ? "SELECT words, text FROM documents WHERE id = ?"
-                                        : "SELECT words FROM documents WHERE id = ?");
+  TStatement select(db, text != nullptr ? "SELECT words, text FROM contents WHERE id = ?"
+                                        : "SELECT words FROM contents WHERE id = ?");
   if (!select) {
     error = failure("read");
     return false;
@@ -458,10 +458,12 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
       }
     }
   }
-  TStatement find(db, "SELECT id, words FROM documents WHERE name = ?");
+  TStatement find(db, "SELECT documents.id, words FROM documents JOIN contents USING (id) WHERE name = ?");
   TStatement remove(db, "DELETE FROM documents WHERE id = ?");
-  TStatement insert(db, "INSERT INTO documents(name, student, chunks, words, text) VALUES(?, ?, ?, ?, ?)");
-  if (!find || !remove || !insert) {
+  TStatement removeContents(db, "DELETE FROM contents WHERE id = ?");
+  TStatement insert(db, "INSERT INTO documents(name, student, chunks) VALUES(?, ?, ?)");
+  TStatement insertContents(db, "INSERT INTO contents(id, words, text) VALUES(?, ?, ?)");
+  if (!find || !remove || !removeContents || !insert || !insertContents) {
     error = failure("changed");
     return fail();
   }
@@ -487,11 +489,13 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
       }
       find.reset();
       if (!removePostings(old, hashesOf(words), error)) return fail();
-      remove.reset();
-      remove.bind(1, old);
-      if (remove.step() != SQLITE_DONE) {
-        error = failure("changed");
-        return fail();
+      for (const TStatement* statement : {&remove, &removeContents}) {
+        statement->reset();
+        statement->bind(1, old);
+        if (statement->step() != SQLITE_DONE) {
+          error = failure("changed");
+          return fail();
+        }
       }
       replaced.push_back(entry.name);
     } else if (found != SQLITE_DONE) {
@@ -502,13 +506,19 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     insert.bind(1, entry.name);
     if (!entry.student.empty()) insert.bind(2, entry.student);
     insert.bind(3, static_cast<int64_t>(entry.chunks.size()));
-    insert.bindBlob(4, entry.words);
-    if (entry.keepText) insert.bindBlob(5, entry.text);
     if (insert.step() != SQLITE_DONE) {
       error = failure("changed");
       return fail();
     }
     ids.push_back(sqlite3_last_insert_rowid(db));
+    insertContents.reset();
+    insertContents.bind(1, ids.back());
+    insertContents.bindBlob(2, entry.words);
+    if (entry.keepText) insertContents.bindBlob(3, entry.text);
+    if (insertContents.step() != SQLITE_DONE) {
+      error = failure("changed");
+      return fail();
+    }
     for (const auto& [hash, count] : entry.chunks) {
       postings.push_back(TNew{hash >> (64 - kBucketBits - kKeyBits), static_cast<uint32_t>(ids.size() - 1), count});
     }

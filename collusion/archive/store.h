@@ -2,11 +2,12 @@
 //
 // Tables (the application id 'TXCA' and user_version say it is such an archive, and which schema):
 //   settings(name, value)              how every archived document's chunks were made
-//   documents(id, name, student, chunks, words, text)
+//   documents(id, name, student, chunks)
 //                                      its name as the configuration gave it (and the student's,
-//                                      from a folder of submissions), its distinct chunks,
-//                                      its words as they were cut (blank-joined, zlib), and its
-//                                      text as read when kept (zlib)
+//                                      from a folder of submissions), its distinct chunks
+//   contents(id, words, text)          its words as they were cut (blank-joined, zlib) and its
+//                                      text as read when kept (zlib): apart, so that listing the
+//                                      documents reads only their names
 //   postings(bucket, entries)          for every chunk, the documents holding it with their counts,
 //                                      in buckets by the chunk's hash
 // A chunk is found by its 64-bit hash: the top kBucketBits pick the bucket row, the next 24 bits
