@@ -10,7 +10,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")
 # binfmt_misc is not relied upon: every 32-bit program is started through the emulator explicitly.
 find_program(TX_QEMU_I386 qemu-i386 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TX_QEMU_I386})
-# pugixml, libxml2 and utf8proc built for this target by scripts/third_party.sh (in
+# pugixml, libxml2, utf8proc and SQLite built for this target by scripts/third_party.sh (in
 # TX_THIRD_PARTY_DIR/linux-i686, by default build/third_party/linux-i686), searched before the
 # system's folders, which hold the host's 64-bit ones; zlib is lib32z1-dev's /usr/lib32/libz.a.
 set(TX_TARGET linux-i686)

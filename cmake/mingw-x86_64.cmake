@@ -4,7 +4,7 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-# pugixml, libxml2 and utf8proc built for this target by scripts/third_party.sh (in
+# pugixml, libxml2, utf8proc and SQLite built for this target by scripts/third_party.sh (in
 # TX_THIRD_PARTY_DIR/mingw-x86_64, by default build/third_party/mingw-x86_64), zlib from Debian's package.
 set(TX_TARGET mingw-x86_64)
 include(${CMAKE_CURRENT_LIST_DIR}/third_party_prefix.cmake)

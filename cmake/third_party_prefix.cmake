@@ -1,5 +1,5 @@
 # Included by the cross toolchain files with TX_TARGET set: TX_THIRD_PARTY_PREFIX becomes where
-# scripts/third_party.sh installs pugixml, libxml2 and utf8proc for that target
+# scripts/third_party.sh installs pugixml, libxml2, utf8proc and SQLite for that target
 # (TX_THIRD_PARTY_DIR/<target>, by default build/third_party/<target>; a relative
 # TX_THIRD_PARTY_DIR is taken from the source root).
 if(NOT "$ENV{TX_THIRD_PARTY_DIR}" STREQUAL "")

@@ -185,6 +185,8 @@ TConfig::TConfig(TKeyValueFile& store) {
   // Pairs with earlier years' documents read best with the names and containment of the class
   // layout, where an archived document is marked as such.
   if (!archive.empty()) classLayout = true;
+  // Without an archive there is nothing to add to: said, rather than the documents silently kept out.
+  if (archive.empty() && archiveAdd) note(*this, "archiveAdd", "1", "off");
   const std::string passageText = store.lookup("htmlMinPassageWords");
   if (!passageText.empty()) classLayout = true;
   htmlMinPassageWords = classLayout ? 4 : 1;

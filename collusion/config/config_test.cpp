@@ -136,6 +136,8 @@ TEST(Config, AnUnusableValueIsNotedWithTheValueUsedInstead) {
       {"maxDocumentShare", "a quarter", "maxDocumentShare=a quarter (off used)"},
       {"groupMinSimilarity", "2", "groupMinSimilarity=2 (htmlMinSimilarity used)"},
       {"htmlMinPassageWords", "0", "htmlMinPassageWords=0 (4 used)"},
+      // Nothing to add to without an archive.
+      {"archiveAdd", "1", "archiveAdd=1 (off used)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
