@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/hash.h"
@@ -139,6 +140,7 @@ bool TArchiveStudy::open(const TConfig& config, std::string& error) {
   minSimilarity = config.minSimilarity;
   threads = config.threads;
   keepTexts = config.archiveTexts;
+  pages = !config.htmlReport.empty();
   if (config.archiveAdd && !pathExists(path)) {
     const size_t separator = path.find_last_of("/\\");
     const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
@@ -172,10 +174,13 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
   if (!archive->readDocuments(archived, error)) return false;
   const size_t count = archived.size();
 
+  // An archived document under the name of one of the study's is that document handed in again
+  // (the class run twice, a student's revision): it is not compared with itself. Documents from
+  // folders are archived under the folder's name too, so that every year's "alice/essay.txt"
+  // keeps a name of its own.
   std::unordered_set<std::string> studyNames;
-  for (int i = 0; i < study; ++i) studyNames.insert(files.document(i)->givenPath());
+  for (int i = 0; i < study; ++i) studyNames.insert(files.document(i)->archiveName());
   std::vector<char> needed(count, 0);  // 1 to load, 2 the study's own
-  sameNamedCount = 0;
   for (size_t j = 0; j < count; ++j) {
     if (studyNames.count(archived[j].name) != 0) {
       ++sameNamedCount;
@@ -281,7 +286,10 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
     std::vector<char> hasText(last - first, 0);
     for (size_t b = first; b < last; ++b) {
       bool kept = false;
-      if (!archive->loadDocument(archived[loading[b]].id, words[b - first], &texts[b - first], kept, error)) return false;
+      if (!archive->loadDocument(archived[loading[b]].id, words[b - first], pages ? &texts[b - first] : nullptr, kept,
+                                 error)) {
+        return false;
+      }
       hasText[b - first] = kept;
     }
     std::vector<std::unique_ptr<TDocument>> made(last - first);
@@ -303,7 +311,9 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
           std::unique_ptr<TDocument> document = archivedDocument(source);
           document->setArchived(std::move(ids), outside, dictionary);
           if (leavesOut) document->leaveOut(leftOutHere);
-          if (hasText[task]) {
+          if (!pages) {
+            // Only the pages show it.
+          } else if (hasText[task]) {
             document->setShownText(std::move(texts[task]));
           } else {
             // Without its text, the page shows the wording it shares, passage by passage.
@@ -329,8 +339,8 @@ bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& repl
         const TDocument& document = *files.document(static_cast<int>(task));
         if (document.isArchived() || document.isTemplate()) return;
         TArchiveEntry& entry = entries[task];
-        entry.name = document.givenPath();
-        if (document.displayName() != entry.name) entry.student = document.displayName();
+        entry.name = document.archiveName();
+        if (document.displayName() != document.givenPath()) entry.student = document.displayName();
         entry.chunks = distinctChunks(document.text(), gramsSize);
         entry.words = packText(document.text());
         entry.keepText = keepTexts;
@@ -341,6 +351,16 @@ bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& repl
         if (added != task) entries[added] = std::move(entries[task]);
         ++added;
       });
+  entries.resize(added);
+  // A file listed twice is one document: the later entry stands.
+  std::unordered_map<std::string, size_t> last;
+  for (size_t e = 0; e < entries.size(); ++e) last[entries[e].name] = e;
+  added = 0;
+  for (size_t e = 0; e < entries.size(); ++e) {
+    if (last[entries[e].name] != e) continue;
+    if (added != e) entries[added] = std::move(entries[e]);
+    ++added;
+  }
   entries.resize(added);
   const int size = gramsSize;
   const auto hashesOf = [size](const std::string& words) {

@@ -25,8 +25,9 @@ class TArchiveStudy {
   // archived documents that can reach the minimum similarity with one of them (every one without
   // a minimum), numbered in the same dictionary: templateIds are the chunk numbers of the
   // templates, leftOut the left-out flags by number (either may be empty). An archived document
-  // under the name of one of the study's is the same document handed in again and is not
-  // compared. notLoaded() then counts the others.
+  // under the archive name of one of the study's is the same document handed in again and is not
+  // compared (sameNamed() counts them); notLoaded() counts those left in the archive, whose pairs
+  // were compared all the same.
   bool addArchived(TFiles& files, const std::vector<uint32_t>& templateIds, const std::vector<char>& leftOut,
                    std::string& error);
   int64_t notLoaded() const { return notLoadedCount; }
@@ -45,6 +46,7 @@ class TArchiveStudy {
   int32_t minSimilarity = 0;
   int threads = 0;
   bool keepTexts = false;
+  bool pages = false;  // archived documents' texts are read only for the pages
   int64_t notLoadedCount = 0;
   int32_t sameNamedCount = 0;
 };

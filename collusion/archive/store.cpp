@@ -9,6 +9,12 @@
 
 #include "base/textfile.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "base/paths.h"
+#endif
+
 namespace {
 
 // 'TXCA': tells this program's archives from any other SQLite database.
@@ -134,6 +140,19 @@ class TStatement {
   bool ok = false;
 };
 
+// SQLite takes a file name in UTF-8; the program's names are in the system's code page on Windows.
+std::string sqliteName(const std::string& path) {
+#ifdef _WIN32
+  const std::wstring wide = systemWideName(path);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string name(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), name.data(), size, nullptr, nullptr);
+  return name;
+#else
+  return path;
+#endif
+}
+
 const char* const kCreateSchema =
     "CREATE TABLE settings(name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE documents(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, student TEXT, chunks INTEGER NOT NULL);"
@@ -214,13 +233,14 @@ std::unique_ptr<TArchive> TArchive::open(const std::string& path, bool create, s
   }
   sqlite3* handle = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
-  if (!exists) flags |= SQLITE_OPEN_CREATE;
-  int opened = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
-  if (opened != SQLITE_OK && exists) {
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  const std::string name = sqliteName(path);
+  int opened = sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
+  if (opened != SQLITE_OK && exists && !create) {
     // An archive on a medium this user may only read can still be compared with.
     sqlite3_close_v2(handle);
     handle = nullptr;
-    opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    opened = sqlite3_open_v2(name.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
   }
   if (opened != SQLITE_OK) {
     error = "the archive " + path + " could not be opened: " + (handle ? sqlite3_errmsg(handle) : "out of memory");
@@ -230,23 +250,6 @@ std::unique_ptr<TArchive> TArchive::open(const std::string& path, bool create, s
   std::unique_ptr<TArchive> archive(new TArchive(handle, path));
   sqlite3_busy_timeout(handle, kBusyMilliseconds);
   sqlite3_extended_result_codes(handle, 1);
-  if (!exists) {
-    // Another run may be creating the same archive: the first to take the write lock makes it.
-    std::string ignored;
-    if (!archive->execute("BEGIN IMMEDIATE", error)) return nullptr;
-    TStatement application(handle, "PRAGMA application_id");
-    const bool fresh = application && application.step() == SQLITE_ROW && sqlite3_column_int(application.get(), 0) == 0;
-    const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                ";PRAGMA user_version=" + std::to_string(kSchema) + ";";
-    if (fresh && (!archive->execute(kCreateSchema, error) || !archive->execute(pragmas.c_str(), error))) {
-      archive->execute("ROLLBACK", ignored);
-      return nullptr;
-    }
-    if (!archive->execute("COMMIT", error)) {
-      archive->execute("ROLLBACK", ignored);
-      return nullptr;
-    }
-  }
   // Read before anything is written: a file that is no archive of ours stays as it is.
   TStatement application(handle, "PRAGMA application_id");
   if (!application || application.step() != SQLITE_ROW) {
@@ -254,24 +257,43 @@ std::unique_ptr<TArchive> TArchive::open(const std::string& path, bool create, s
     return nullptr;
   }
   if (sqlite3_column_int(application.get(), 0) != kApplicationId) {
-    error = "the archive " + path + " is not an archive of txcollusion";
+    // An empty database is what a first add that was killed, or another run's first add not yet
+    // committed, leaves: the add makes it an archive, in its own transaction.
+    TStatement objects(handle, "SELECT count(*) FROM sqlite_master");
+    const bool empty = sqlite3_column_int(application.get(), 0) == 0 && objects && objects.step() == SQLITE_ROW &&
+                       sqlite3_column_int(objects.get(), 0) == 0;
+    if (empty && create) {
+      archive->fresh = true;
+      return archive;
+    }
+    error = "the archive " + path + (empty ? " is empty: no document was ever added to it"
+                                           : " is not an archive of txcollusion");
     return nullptr;
   }
-  TStatement version(handle, "PRAGMA user_version");
-  const int schema = version && version.step() == SQLITE_ROW ? sqlite3_column_int(version.get(), 0) : -1;
-  if (schema > kSchema) {
-    error = "the archive " + path + " was made by a newer txcollusion (schema " + std::to_string(schema) +
-            ", this one reads " + std::to_string(kSchema) + ")";
-    return nullptr;
-  }
-  TStatement tables(handle,
-                    "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
-                    "('settings','documents','contents','postings')");
-  if (schema != kSchema || !tables || tables.step() != SQLITE_ROW || sqlite3_column_int(tables.get(), 0) != 4) {
-    error = "the archive " + path + " is not an archive of txcollusion (its tables are missing)";
+  std::string problem;
+  if (!archive->hasSchema(problem)) {
+    error = "the archive " + path + problem;
     return nullptr;
   }
   return archive;
+}
+
+bool TArchive::hasSchema(std::string& problem) {
+  TStatement version(db, "PRAGMA user_version");
+  const int schema = version && version.step() == SQLITE_ROW ? sqlite3_column_int(version.get(), 0) : -1;
+  if (schema > kSchema) {
+    problem = " was made by a newer txcollusion (schema " + std::to_string(schema) + ", this one reads " +
+              std::to_string(kSchema) + ")";
+    return false;
+  }
+  TStatement tables(db,
+                    "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                    "('settings','documents','contents','postings')");
+  if (schema != kSchema || !tables || tables.step() != SQLITE_ROW || sqlite3_column_int(tables.get(), 0) != 4) {
+    problem = " is not an archive of txcollusion (its tables are missing)";
+    return false;
+  }
+  return true;
 }
 
 bool TArchive::beginRead(std::string& error) { return execute("BEGIN", error); }
@@ -283,6 +305,7 @@ void TArchive::endRead() {
 
 bool TArchive::readSettings(TArchiveSettings& settings, std::string& error) {
   settings.clear();
+  if (fresh) return true;
   TStatement select(db, "SELECT name, value FROM settings ORDER BY name");
   if (!select) {
     error = failure("read");
@@ -296,6 +319,7 @@ bool TArchive::readSettings(TArchiveSettings& settings, std::string& error) {
 
 bool TArchive::readDocuments(std::vector<TArchivedDocument>& documents, std::string& error) {
   documents.clear();
+  if (fresh) return true;
   TStatement select(db, "SELECT id, name, student, chunks FROM documents ORDER BY id");
   if (!select) {
     error = failure("read");
@@ -317,6 +341,7 @@ bool TArchive::readDocuments(std::vector<TArchivedDocument>& documents, std::str
 bool TArchive::lookup(const std::vector<uint64_t>& hashes,
                       const std::function<void(size_t index, int64_t document, int32_t count)>& found,
                       std::string& error) {
+  if (fresh) return true;
   // By bucket, then key: each bucket row is read once, and walked beside its keys.
   std::vector<uint32_t> order(hashes.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
@@ -405,10 +430,15 @@ bool TArchive::removePostings(int64_t id, const std::vector<uint64_t>& hashes, s
     select.bind(1, int64_t{bucket});
     if (select.step() != SQLITE_ROW) continue;
     kept.clear();
-    decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
-                 [&](uint32_t key, int64_t document, int32_t count) {
-                   if (document != id) kept.push_back(TPosting{key, document, count});
-                 });
+    const bool whole = decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
+                                    [&](uint32_t key, int64_t document, int32_t count) {
+                                      if (document != id) kept.push_back(TPosting{key, document, count});
+                                    });
+    if (!whole) {
+      // Rewriting what could be read would lose the rest for good.
+      error = "the archive " + pathText + " is damaged (postings of bucket " + std::to_string(bucket) + ")";
+      return false;
+    }
     const TStatement& change = kept.empty() ? erase : write;
     change.reset();
     change.bind(1, int64_t{bucket});
@@ -435,6 +465,24 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     return false;
   };
   execute("PRAGMA cache_size=-262144", ignored);
+  if (fresh) {
+    // Made with its first documents, in their transaction: a killed first add leaves no half
+    // archive. Another run may have made it meanwhile.
+    TStatement application(db, "PRAGMA application_id");
+    if (!application || application.step() != SQLITE_ROW) {
+      error = failure("read");
+      return fail();
+    }
+    if (sqlite3_column_int(application.get(), 0) == 0) {
+      const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                  ";PRAGMA user_version=" + std::to_string(kSchema) + ";";
+      if (!execute(kCreateSchema, error) || !execute(pragmas.c_str(), error)) return fail();
+    } else if (std::string problem; sqlite3_column_int(application.get(), 0) != kApplicationId || !hasSchema(problem)) {
+      error = "the archive " + pathText + (problem.empty() ? " is not an archive of txcollusion" : problem);
+      return fail();
+    }
+    fresh = false;
+  }
   TArchiveSettings recorded;
   if (!readSettings(recorded, error)) return fail();
   const std::string difference = settingsDifference(recorded, settings);
@@ -540,10 +588,13 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     select.reset();
     select.bind(1, int64_t{bucket});
     const int step = select.step();
-    if (step == SQLITE_ROW) {
-      decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
-                   [&](uint32_t key, int64_t document, int32_t count) { merged.push_back(TPosting{key, document, count}); });
-    } else if (step != SQLITE_DONE) {
+    if (step == SQLITE_ROW &&
+        !decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
+                      [&](uint32_t key, int64_t document, int32_t count) { merged.push_back(TPosting{key, document, count}); })) {
+      error = "the archive " + pathText + " is damaged (postings of bucket " + std::to_string(bucket) + ")";
+      return fail();
+    }
+    if (step != SQLITE_ROW && step != SQLITE_DONE) {
       error = failure("read");
       return fail();
     }
@@ -562,6 +613,9 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
       return fail();
     }
   }
-  if (!execute("COMMIT", error)) return fail();
+  if (!execute("COMMIT", error)) {
+    fail();
+    return false;
+  }
   return true;
 }

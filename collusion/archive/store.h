@@ -54,9 +54,9 @@ class TArchive {
   TArchive(const TArchive&) = delete;
   TArchive& operator=(const TArchive&) = delete;
 
-  // Opens the archive at path. A path that does not exist is created (empty) only with create; a
-  // file that is not such an archive, or one of a newer schema, is refused untouched. Null with
-  // error set (a sentence naming path) on failure.
+  // Opens the archive at path. With create, a path that does not exist, or an empty database,
+  // becomes an archive with the first add; a file that is not such an archive, or one of a newer
+  // schema, is refused untouched. Null with error set (a sentence naming path) on failure.
   static std::unique_ptr<TArchive> open(const std::string& path, bool create, std::string& error);
 
   // A read transaction: what is read between them is one state of the archive, though other runs
@@ -90,8 +90,12 @@ class TArchive {
   bool execute(const char* sql, std::string& error);
   std::string failure(const std::string& doing) const;
   bool removePostings(int64_t id, const std::vector<uint64_t>& hashes, std::string& error);
+  // Whether its schema is this program's; problem says how not.
+  bool hasSchema(std::string& problem);
 
   sqlite3* db;
+  // An empty database, made an archive by the first add.
+  bool fresh = false;
   std::string pathText;
 };
 

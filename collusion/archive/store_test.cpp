@@ -65,7 +65,10 @@ TEST(ArchiveStore, RefusesWhatIsNotSuchAnArchiveAndLeavesItAsItWas) {
   const std::string newer = dir.file("newer.db");
   {
     std::string error;
-    ASSERT_TRUE(TArchive::open(newer, true, error)) << error;
+    auto archive = TArchive::open(newer, true, error);
+    ASSERT_TRUE(archive) << error;
+    std::vector<std::string> replaced;
+    ASSERT_TRUE(archive->add(kSettings, {entry("a.txt", {{hashOf(1, 1), 1}})}, kNoChunks, replaced, error)) << error;
   }
   runSql(newer, "PRAGMA user_version=2;");
   const std::string missing = dir.file("missing.db");
@@ -76,7 +79,7 @@ TEST(ArchiveStore, RefusesWhatIsNotSuchAnArchiveAndLeavesItAsItWas) {
     std::string says;
   };
   for (const Case& c : {Case{text, true, "is not an archive of txcollusion"},
-                        Case{empty, true, "is not an archive of txcollusion"},
+                        Case{empty, false, "is empty: no document was ever added to it"},
                         Case{other, true, "is not an archive of txcollusion"},
                         Case{newer, true, "was made by a newer txcollusion (schema 2, this one reads 1)"},
                         Case{missing, false, "does not exist"}, Case{dir.str(), true, "is not a file"}}) {
@@ -92,6 +95,46 @@ TEST(ArchiveStore, RefusesWhatIsNotSuchAnArchiveAndLeavesItAsItWas) {
       EXPECT_EQ(readBytes(c.path), before);
     }
   }
+}
+
+TEST(ArchiveStore, AnEmptyFileBecomesAnArchiveWithItsFirstAddOnly) {
+  TempDir dir;
+  // What a first add killed before it committed leaves behind.
+  const std::string path = dir.write("archive.db", "");
+  std::string error;
+  auto archive = TArchive::open(path, true, error);
+  ASSERT_TRUE(archive) << error;
+  TArchiveSettings settings;
+  std::vector<TArchivedDocument> documents;
+  EXPECT_TRUE(archive->readSettings(settings, error) && settings.empty()) << error;
+  EXPECT_TRUE(archive->readDocuments(documents, error) && documents.empty()) << error;
+  EXPECT_TRUE(holders(*archive, hashOf(1, 1)).empty());
+  EXPECT_EQ(readBytes(path), "");
+  std::vector<std::string> replaced;
+  ASSERT_TRUE(archive->add(kSettings, {entry("a.txt", {{hashOf(1, 1), 1}})}, kNoChunks, replaced, error)) << error;
+  archive.reset();
+  archive = TArchive::open(path, false, error);
+  ASSERT_TRUE(archive) << error;
+  EXPECT_EQ(holders(*archive, hashOf(1, 1)).size(), 1u);
+}
+
+TEST(ArchiveStore, ADamagedBucketIsNeverRewrittenShort) {
+  TempDir dir;
+  const std::string path = dir.file("archive.db");
+  std::string error;
+  auto archive = TArchive::open(path, true, error);
+  ASSERT_TRUE(archive);
+  std::vector<std::string> replaced;
+  ASSERT_TRUE(archive->add(kSettings, {entry("a.txt", {{hashOf(5, 1), 1}, {hashOf(5, 2), 1}})}, kNoChunks, replaced, error));
+  archive.reset();
+  // The bucket's second entry cut off in the middle.
+  runSql(path, "UPDATE postings SET entries = substr(entries, 1, length(entries) - 1) WHERE bucket = 5;");
+  const std::string before = readBytes(path);
+  archive = TArchive::open(path, true, error);
+  ASSERT_TRUE(archive);
+  EXPECT_FALSE(archive->add(kSettings, {entry("b.txt", {{hashOf(5, 3), 1}})}, kNoChunks, replaced, error));
+  EXPECT_NE(error.find("is damaged (postings of bucket 5)"), std::string::npos) << error;
+  EXPECT_EQ(readBytes(path), before);
 }
 
 TEST(ArchiveStore, FindsEachChunksDocumentsAndReplacesByName) {

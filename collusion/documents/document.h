@@ -59,6 +59,10 @@ class TDocument {
   // The fileN entry exactly as the configuration gave it; fullPath() when set otherwise.
   std::string givenPath() const { return givenPathText.empty() ? fullPath() : givenPathText; }
   void setGivenPath(const std::string& value) { givenPathText = value; }
+  // The name the archive keeps it under: the fileN entry, or for a document from a folder of
+  // submissions the folder with its path below it, so that every year's "alice/essay.txt" differs.
+  std::string archiveName() const { return archiveNameText.empty() ? givenPath() : archiveNameText; }
+  void setArchiveName(const std::string& value) { archiveNameText = value; }
   // The name a person reads: the student's when the document came from a folder of submissions,
   // else givenPath().
   // An archived document's is marked as such.
@@ -126,6 +130,7 @@ class TDocument {
   std::string directoryText;
   std::string textValue;
   std::string givenPathText;
+  std::string archiveNameText;
   std::string displayNameText;
   bool templateFlag = false;
   bool archivedFlag = false;

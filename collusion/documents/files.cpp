@@ -146,6 +146,7 @@ int TFiles::addFolder(const std::string& folder) {
     if (addFile(file.name, file.directory) != 0) continue;
     TDocument& document = *documents.back();
     document.setGivenPath(file.relativePath);
+    document.setArchiveName(document.fullPath());
     if (bySubfolder) document.setDisplayName(studentName(file.relativePath.substr(0, file.relativePath.find('/'))));
     ++added;
   }

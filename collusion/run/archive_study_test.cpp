@@ -176,3 +176,38 @@ TEST(ArchiveStudy, PagesShowTheArchivedTextOrElseTheSharedChunks) {
     EXPECT_NE(pages.find("cat sat on"), std::string::npos);
   }
 }
+
+TEST(ArchiveStudy, EveryYearsFolderKeepsItsOwnDocuments) {
+  // Each year's class as the submission system hands it over: the same student folder names,
+  // the same file names.
+  TempDir dir;
+  dir.write("y2024/alice/essay.txt", "rivers run to the sea and farmers grow wheat on their banks");
+  dir.write("y2024/bob/essay.txt", "a bridge of stone replaced the old wooden one after the fire");
+  dir.write("y2025/alice/essay.txt", "the moon pulls the tides twice a day along every coast");
+  dir.write("y2025/carol/essay.txt", "rivers run to the sea and farmers grow wheat on their banks");
+  fs::create_directories(dir.file("out"));
+  const std::string common = "dirVocabularies=" + dir.file("out") + "\ndirReports=" + dir.file("out") +
+                             "\nsaveLogIn=" + dir.file("out") + "\nisToshowLog=1\nisToshowWarning=1\narchive=" +
+                             dir.file("archive.db") + "\narchiveAdd=1\nminSimilarity=0.5\nsummaryFile=" +
+                             dir.file("out/summary.csv") + "\n";
+  ASSERT_TRUE(runStudy(dir, "a.cfg", common + "folder1=" + dir.file("y2024") + "\n"));
+  ASSERT_TRUE(runStudy(dir, "b.cfg", common + "folder1=" + dir.file("y2025") + "\n"));
+  const std::string log = readBytes(dir.file("out/log.log"));
+  EXPECT_EQ(log.find("warning_archive_replaced"), std::string::npos) << log;
+  EXPECT_EQ(log.find("log_archived_same_name"), std::string::npos) << log;
+  EXPECT_NE(log.find("log_archived_documents 1 of 2"), std::string::npos) << log;
+  // Carol copied the alice of 2024, not the alice of this year.
+  const std::string summary = readBytes(dir.file("out/summary.csv"));
+  EXPECT_NE(summary.find("carol/essay.txt," + dir.file("y2024/alice/essay.txt") + ",10,10,10,1.0000,carol,alice (archived),"),
+            std::string::npos)
+      << summary;
+  TLog log2;
+  TStudy again;
+  ASSERT_TRUE(again.run(dir.write("c.cfg", common + "folder1=" + dir.file("y2025") + "\nfolder2=" + dir.file("y2025") +
+                                               "\n"),
+                        &log2));
+  // The same folder twice is one set of documents, and run again they are this year's own.
+  const std::string twice = readBytes(dir.file("out/log.log"));
+  EXPECT_NE(twice.find("log_archived_same_name 2"), std::string::npos) << twice;
+  EXPECT_NE(twice.find("log_archive_added 2"), std::string::npos) << twice;
+}

@@ -130,7 +130,13 @@ void TStudy::endAfterSystemFailure() noexcept {
 
 bool TStudy::addToArchive() {
   // A run that lost an output has not succeeded: the archive stays as it was.
-  if (!lostOutputs().empty()) return false;
+  if (!lostOutputs().empty()) {
+    const std::string error = "an output could not be written, so the archive " + environment->config.archive +
+                              " was left as it was";
+    printErrorLine("txcollusion: " + error);
+    logError("error_archive_not_added", error);
+    return false;
+  }
   std::vector<std::string> replaced;
   std::string error;
   size_t added = 0;
@@ -237,7 +243,7 @@ bool TStudy::compareAndSave() {
   const bool filtered = config.minSimilarity > 0;
   if (comparison.pairs.empty() && !(filtered && comparison.compared > 0)) return false;
   logInfo("log_vocabularies_compared", "", true);
-  if (filtered) logInfo("log_pairs_compared", intToText(static_cast<int32_t>(comparison.compared)));
+  if (filtered) logInfo("log_pairs_compared", std::to_string(comparison.compared));
 
   const bool vocabularies = saveVocabularies();
   const TSavedReports saved = reports->saveAll(*files, comparison);
