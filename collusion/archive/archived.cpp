@@ -142,8 +142,10 @@ bool TArchiveStudy::open(const TConfig& config, std::string& error) {
   keepTexts = config.archiveTexts;
   pages = !config.htmlReport.empty();
   if (config.archiveAdd && !pathExists(path)) {
+    // The folder without its last separator, which Windows' stat refuses, but "/" and "C:\\" whole.
     const size_t separator = path.find_last_of("/\\");
-    const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
+    if (separator != std::string::npos && (folder.empty() || folder.back() == ':')) folder = path.substr(0, separator + 1);
     if (folder.empty() || isDirectory(folder)) return true;
     error = "the folder of the archive " + path + " does not exist";
     return false;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "base/paths.h"
 #include "base/textfile.h"
 #include "run/study.h"
 #include "temp_dir.h"
@@ -198,7 +199,8 @@ TEST(ArchiveStudy, EveryYearsFolderKeepsItsOwnDocuments) {
   EXPECT_NE(log.find("log_archived_documents 1 of 2"), std::string::npos) << log;
   // Carol copied the alice of 2024, not the alice of this year.
   const std::string summary = readBytes(dir.file("out/summary.csv"));
-  EXPECT_NE(summary.find("carol/essay.txt," + dir.file("y2024/alice/essay.txt") + ",10,10,10,1.0000,carol,alice (archived),"),
+  const std::string archived = joinPath(joinPath(dir.file("y2024"), "alice"), "essay.txt");
+  EXPECT_NE(summary.find("carol/essay.txt," + archived + ",10,10,10,1.0000,carol,alice (archived),"),
             std::string::npos)
       << summary;
   TLog log2;
