@@ -300,11 +300,14 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
         [&](size_t task, int worker) {
           const TArchivedDocument& source = archived[loading[first + task]];
           std::vector<uint32_t> ids;
-          std::vector<int64_t> windows;  // each chunk's number in order, -1 for one the study lacks
+          // Each chunk's number in order, -1 for one the study lacks: only a page without the
+          // archived text needs them.
+          std::vector<int64_t> windows;
+          const bool passages = pages && !hasText[task];
           cutters[static_cast<size_t>(worker)].cut(words[task], static_cast<size_t>(gramsSize),
                                                    [&](std::string_view chunk, uint64_t hash) {
                                                      const int64_t id = lookup.find(chunk, hash);
-                                                     windows.push_back(id);
+                                                     if (passages) windows.push_back(id);
                                                      if (id >= 0) ids.push_back(static_cast<uint32_t>(id));
                                                    });
           std::sort(ids.begin(), ids.end());
@@ -313,14 +316,12 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
           std::unique_ptr<TDocument> document = archivedDocument(source);
           document->setArchived(std::move(ids), outside, dictionary);
           if (leavesOut) document->leaveOut(leftOutHere);
-          if (!pages) {
-            // Only the pages show it.
-          } else if (hasText[task]) {
-            document->setShownText(std::move(texts[task]));
-          } else {
+          if (passages) {
             // Without its text, the page shows the wording it shares, passage by passage.
             document->setShownText(sharedPassages(words[task], windows, document->comparedChunkIds(),
                                                   static_cast<size_t>(gramsSize)));
+          } else if (pages) {
+            document->setShownText(std::move(texts[task]));
           }
           std::string().swap(words[task]);
           made[task] = std::move(document);
