@@ -123,10 +123,22 @@ bool TDocument::saveVocabulary(const std::string& directory) const {
   // A name without a dot keeps its whole name, so that its vocabulary is written all the same.
   const std::string path = claimOutput(joinPath(directory, nameBeforeLastDot(outputName()) + ".voc"));
   if (!dictionary) return vocabularyPtr->saveToFile(path) >= 0;
+  return saveChunkCounts(path, chunkRecords()) >= 0;
+}
+
+std::vector<std::pair<std::string_view, int32_t>> TDocument::chunkRecords() const {
   std::vector<std::pair<std::string_view, int32_t>> records;
+  if (!dictionary) return records;
   records.reserve(ids.size());
   for (size_t i = 0; i < ids.size(); ++i) records.emplace_back(dictionary->chunk(ids[i]), counts[i]);
-  return saveChunkCounts(path, records) >= 0;
+  return records;
+}
+
+void TDocument::setSharedChunks(std::vector<uint32_t> sortedIds, std::shared_ptr<const TChunkDictionary> shared) {
+  ids = std::move(sortedIds);
+  counts.assign(ids.size(), 1);
+  countsPending = false;
+  dictionary = std::move(shared);
 }
 
 void TDocument::setArchived(std::vector<uint32_t> sortedIds, int32_t outside,

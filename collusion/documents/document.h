@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/textfile.h"
@@ -123,6 +125,12 @@ class TDocument {
   // Writes "<name before the last dot>.voc" (or "<whole name>.voc") into directory; false for an
   // empty directory or a failed write.
   bool saveVocabulary(const std::string& directory) const;
+  // Its numbered chunks with their counts, as its vocabulary file lists them (in any order).
+  std::vector<std::pair<std::string_view, int32_t>> chunkRecords() const;
+  // Where the study's chunks were numbered elsewhere (a cluster run): the chunks it shares with the
+  // partners it is reported with, numbered ascending in shared, which is all its pairs' shared
+  // chunks need.
+  void setSharedChunks(std::vector<uint32_t> sortedIds, std::shared_ptr<const TChunkDictionary> shared);
 
  private:
   std::unique_ptr<TVocabulary> vocabularyPtr;

@@ -170,6 +170,28 @@ int TFiles::addFiles(TKeyValueFile& store) {
 }
 
 int TFiles::loadFiles() {
+  const int loaded = readAll();
+  if (loaded == 0) {
+    logWarning("error_files_not_loaded");
+    return 0;
+  }
+  logInfo("log_files_loaded", "", true);
+  // The study ends without a pair and would otherwise not say why.
+  if (loaded == 1 && collusionMode != 1) {
+    const auto isDocument = [](const std::unique_ptr<TDocument>& document) { return !document->isTemplate(); };
+    logWarning("warning_no_pair", (*std::find_if(documents.begin(), documents.end(), isDocument))->fullPath());
+  }
+  return loaded;
+}
+
+void TFiles::keepRange(int first, int last) {
+  first = std::clamp(first, 0, size());
+  last = std::clamp(last, first, size());
+  documents.erase(documents.begin() + last, documents.end());
+  documents.erase(documents.begin(), documents.begin() + first);
+}
+
+int TFiles::readAll() {
   // Kept documents move down over the failed ones in one pass: a million failures cost a million
   // steps, not a million erasures from the front.
   size_t kept = 0;
@@ -192,17 +214,7 @@ int TFiles::loadFiles() {
       });
   documents.resize(kept);
   const auto isDocument = [](const std::unique_ptr<TDocument>& document) { return !document->isTemplate(); };
-  const int loaded = static_cast<int>(std::count_if(documents.begin(), documents.end(), isDocument));
-  if (loaded == 0) {
-    logWarning("error_files_not_loaded");
-    return 0;
-  }
-  logInfo("log_files_loaded", "", true);
-  // The study ends without a pair and would otherwise not say why.
-  if (loaded == 1 && collusionMode != 1) {
-    logWarning("warning_no_pair", (*std::find_if(documents.begin(), documents.end(), isDocument))->fullPath());
-  }
-  return loaded;
+  return static_cast<int>(std::count_if(documents.begin(), documents.end(), isDocument));
 }
 
 bool TFiles::allFilesExist() const {

@@ -39,6 +39,11 @@ class TFiles {
   // of documents left, templates not counted. One document left in a comparing mode is
   // "warning_no_pair", none "error_files_not_loaded".
   int loadFiles();
+  // loadFiles without its closing entries: every document read and reported, the failed ones
+  // removed; the number of documents left, templates not counted.
+  int readAll();
+  // Keeps the documents first .. last - 1 only, in their order.
+  void keepRange(int first, int last);
   bool allFilesExist() const;
   // The set cut into about parts runs of consecutive documents with about equal text, each of at
   // least one document: the first document of each run, then size(). Threads take a run at a time,

@@ -84,6 +84,10 @@ void printHelp() {
 }  // namespace
 
 int runCollusion(const std::vector<std::string>& arguments) {
+  return runCollusion(arguments, [] { return std::make_unique<TStudy>(); });
+}
+
+int runCollusion(const std::vector<std::string>& arguments, const std::function<std::unique_ptr<TStudy>()>& makeStudy) {
   TLog log;
   if (arguments.empty()) {
     printErrorLine(kUsage);
@@ -119,8 +123,7 @@ int runCollusion(const std::vector<std::string>& arguments) {
   }
   // A study the system ends has saved its log and named its lost outputs already.
   try {
-    TStudy study;
-    return study.run(path, &log) ? 0 : 1;
+    return makeStudy()->run(path, &log) ? 0 : 1;
   } catch (const CmtException& exception) {
     printLine("An exception occurred. Exception: " + escapeControls(exception.getMessage()));
     printErrorLine(readingFailure(exception.getMessage()));

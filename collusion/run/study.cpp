@@ -74,8 +74,7 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
     logSettingNotes();
     try {
       createStages();
-      result = listsDocuments(store) && files->loadFiles() > 0 && runPhases();
-      if (result && archive && environment->config.archiveAdd) result = addToArchive();
+      result = runDocuments(store);
     } catch (const std::bad_alloc&) {
       endAfterSystemFailure();
       throw;
@@ -89,6 +88,12 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
     if (nameLostOutputs()) result = false;
   }
   environment = nullptr;
+  return result;
+}
+
+bool TStudy::runDocuments(TKeyValueFile& store) {
+  bool result = listsDocuments(store) && files->loadFiles() > 0 && runPhases();
+  if (result && archive && environment->config.archiveAdd) result = addToArchive();
   return result;
 }
 

@@ -17,7 +17,7 @@
 class TStudy {
  public:
   TStudy();
-  ~TStudy();
+  virtual ~TStudy();
   TStudy(const TStudy&) = delete;
   TStudy& operator=(const TStudy&) = delete;
 
@@ -27,7 +27,9 @@ class TStudy {
   // caller.
   bool run(const std::string& configPath, TLog* log);
 
- private:
+ protected:
+  // The documents from listing to saved results, once the run's context and checks are in place.
+  virtual bool runDocuments(TKeyValueFile& store);
   void createStages();
   // Names on the error stream each output folder that does not exist; true when all do.
   bool outputFoldersExist() const;

@@ -1,0 +1,658 @@
+// The phases of a cluster study. Log entries of a document are made by the process that has it and
+// sent to process 0 after each phase, which adds them in document order between its own entries,
+// so that the log reads as the program of one process writes it.
+#include "mpi/clusterstudy.h"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "base/paths.h"
+#include "cluster/join.h"
+#include "cluster/wire.h"
+#include "compare/compare.h"
+#include "context/logging.h"
+#include "grams/extract.h"
+#include "preproc/preproc.h"
+#include "reports/reports.h"
+#include "run/console.h"
+
+namespace {
+
+enum : int64_t { kRelease = 0, kStudy = 1 };
+
+// Vocabulary files go to process 0 in batches of about this many bytes.
+constexpr size_t kVocabularyBatch = size_t{16} << 20;
+
+bool sharedOut(const TConfig& config, TKeyValueFile& store) {
+  return (config.collusionMode == 2 || config.collusionMode == 3) && config.archive.empty() &&
+         config.summaryFile.empty() && config.htmlReport.empty() && config.groupsFile.empty() &&
+         config.maxDocumentShare <= 0 && store.lookup("templateFile1").empty();
+}
+
+class TClusterRun {
+ public:
+  TClusterRun(TExchange& exchange, TEnvironment& environment)
+      : exchange(exchange), environment(environment), config(environment.config), ranks(exchange.size()) {}
+
+  // listing: process 0's set of every document, which its outputs are named by; none elsewhere.
+  bool run(TKeyValueFile& store, TFiles* listing);
+
+ private:
+  bool list(TKeyValueFile& store);
+  bool load();
+  bool preprocess();
+  bool extract();
+  void numberGlobally();
+  std::vector<std::vector<int32_t>> candidates();
+  void fetchSets(const std::vector<std::vector<int32_t>>& partners);
+  std::string verify(const std::vector<std::vector<int32_t>>& partners);
+  bool save(const std::vector<std::string>& results);
+  void sendVocabularies();
+
+  // This process's entries since the last call go to process 0, which adds every process's after
+  // its own; a leading opening entry (one the phase makes on every process) is left out.
+  void shipLog(const std::string& opening = "");
+  // Which of before are still in local (the phase removes documents, keeping the order).
+  std::string keptOf(const std::vector<const TDocument*>& before) const;
+  // Every process's kept flags: the survivors of the study's order, and the documents removed
+  // from the listing on process 0.
+  void applyKept(const std::string& mine);
+  int rankOf(int32_t document) const {
+    return static_cast<int>(std::upper_bound(firstOfRank.begin(), firstOfRank.end(), document) - firstOfRank.begin()) - 1;
+  }
+  int32_t localFirst() const { return firstOfRank[static_cast<size_t>(exchange.rank())]; }
+  int32_t total() const { return firstOfRank.back(); }
+
+  TExchange& exchange;
+  TEnvironment& environment;
+  const TConfig& config;
+  const int ranks;
+  TFiles* all = nullptr;
+  TFiles local;
+  size_t logMark = 0;
+  // The study's documents (in its order) of each process: rank r has firstOfRank[r] ..
+  // firstOfRank[r + 1] - 1.
+  std::vector<int32_t> firstOfRank;
+  // Per local document: its chunks' global numbers ascending, and the local number of each.
+  std::vector<std::vector<uint64_t>> sets;
+  std::vector<std::vector<uint32_t>> localIds;
+  // Per local chunk number: how many of the study's documents hold it.
+  std::vector<uint32_t> holders;
+  std::vector<uint64_t> globalOf;
+  // Other processes' documents' sets, fetched for verifying.
+  std::unordered_map<int32_t, std::vector<uint64_t>> fetched;
+};
+
+void TClusterRun::shipLog(const std::string& opening) {
+  TLog* log = environment.log;
+  std::string bytes;
+  if (!exchange.leads() && log != nullptr) {
+    TWireWriter out(bytes);
+    const std::vector<TLogEntry>& entries = log->getEntries();
+    for (size_t i = logMark; i < entries.size(); ++i) {
+      if (i == logMark && !opening.empty() && entries[i].level == 1 && entries[i].text == opening) continue;
+      out.put<int32_t>(entries[i].level);
+      out.putText(entries[i].text);
+    }
+    logMark = entries.size();
+  }
+  const std::vector<std::string> gathered = exchange.gather(bytes);
+  if (!exchange.leads() || log == nullptr) return;
+  for (size_t r = 1; r < gathered.size(); ++r) {
+    TWireReader in(gathered[r]);
+    while (!in.done()) {
+      const int32_t level = in.get<int32_t>();
+      const std::string text(in.getText());
+      if (level == 1) {
+        log->info(text);
+      } else if (level == 2) {
+        log->error(text);
+      } else {
+        log->warning(text);
+      }
+    }
+  }
+}
+
+std::string TClusterRun::keptOf(const std::vector<const TDocument*>& before) const {
+  std::string kept(before.size(), '\0');
+  size_t next = 0;
+  for (size_t i = 0; i < before.size() && next < static_cast<size_t>(local.size()); ++i) {
+    if (before[i] == local.document(static_cast<int>(next))) {
+      kept[i] = 1;
+      ++next;
+    }
+  }
+  return kept;
+}
+
+std::vector<const TDocument*> documentsOf(const TFiles& files) {
+  std::vector<const TDocument*> documents;
+  for (int i = 0; i < files.size(); ++i) documents.push_back(files.document(i));
+  return documents;
+}
+
+void TClusterRun::applyKept(const std::string& mine) {
+  const std::vector<std::string> flags = exchange.allGather(mine);
+  std::vector<int32_t> first(static_cast<size_t>(ranks) + 1, 0);
+  int32_t listed = 0;
+  for (int r = 0; r < ranks; ++r) {
+    const std::string& kept = flags[static_cast<size_t>(r)];
+    first[static_cast<size_t>(r) + 1] =
+        first[static_cast<size_t>(r)] + static_cast<int32_t>(std::count(kept.begin(), kept.end(), '\1'));
+    if (all != nullptr) {
+      // Removed from the back, so that the places still to be looked at stay where they were.
+      for (size_t i = kept.size(); i-- > 0;) {
+        if (!kept[i]) all->remove(listed + static_cast<int>(i));
+      }
+      listed += first[static_cast<size_t>(r) + 1] - first[static_cast<size_t>(r)];
+    }
+  }
+  firstOfRank = std::move(first);
+}
+
+bool TClusterRun::list(TKeyValueFile& store) {
+  // Every process lists the documents alike; only process 0's entries about it count.
+  TLog* const log = environment.log;
+  environment.log = nullptr;
+  local.configure(config);
+  const int added = local.addFiles(store);
+  environment.log = log;
+  if (all != nullptr && all->size() != local.size()) throw std::logic_error("the listings of process 0 differ");
+  const int64_t listed = exchange.broadcast(local.size());
+  if (listed != local.size()) {
+    throw std::runtime_error("process " + std::to_string(exchange.rank()) + " lists " + std::to_string(local.size()) +
+                             " documents, process 0 " + std::to_string(listed));
+  }
+  if (added <= 0) return false;
+  const int64_t count = local.size();
+  const int rank = exchange.rank();
+  local.keepRange(static_cast<int>(count * rank / ranks), static_cast<int>(count * (rank + 1) / ranks));
+  return true;
+}
+
+bool TClusterRun::load() {
+  const std::vector<const TDocument*> before = documentsOf(local);
+  local.readAll();
+  shipLog();
+  applyKept(keptOf(before));
+  if (total() == 0) {
+    if (exchange.leads()) logWarning("error_files_not_loaded");
+    return false;
+  }
+  if (exchange.leads()) {
+    logInfo("log_files_loaded", "", true);
+    if (total() == 1) logWarning("warning_no_pair", all->document(0)->fullPath());
+  }
+  return true;
+}
+
+bool TClusterRun::preprocess() {
+  TPreProcDoc preProc;
+  preProc.configure(config);
+  if (local.size() > 0) {
+    preProc.preProcessAll(local);
+  } else if (exchange.leads()) {
+    logInfo("log_start_preProc");
+  }
+  shipLog(config.isToshowLog ? message("log_start_preProc") : "");
+  if (exchange.leads()) logInfo("log_files_preprocessed", "", true);
+  return true;
+}
+
+bool TClusterRun::extract() {
+  // One process's vanished file ends the study before any document is cut, as it does in one process.
+  std::string present(1, local.allFilesExist() ? '\1' : '\0');
+  for (const std::string& flag : exchange.allGather(present)) {
+    if (flag != std::string(1, '\1')) return false;
+  }
+  TExtractGrams extractor;
+  extractor.configure(config);
+  const std::vector<const TDocument*> before = documentsOf(local);
+  if (local.size() > 0) extractor.extractAll(local);
+  shipLog();
+  applyKept(keptOf(before));
+  if (total() == 0) return false;
+  if (exchange.leads()) logInfo("log_extracted_chunks", "", true);
+  return true;
+}
+
+// Chunks go to the process their hash names, which numbers each distinct one for the whole study
+// and counts the documents holding it; each comes back with both.
+void TClusterRun::numberGlobally() {
+  const TChunkDictionary* dictionary = local.size() > 0 ? local.document(0)->chunkDictionary() : nullptr;
+  const uint32_t chunks = dictionary != nullptr ? dictionary->size() : 0;
+  std::vector<uint32_t> localHolders(chunks, 0);
+  for (int d = 0; d < local.size(); ++d) {
+    for (const uint32_t id : local.document(d)->comparedChunkIds()) ++localHolders[id];
+  }
+  std::vector<std::string> outgoing(static_cast<size_t>(ranks));
+  std::vector<std::vector<uint32_t>> sentIds(static_cast<size_t>(ranks));
+  for (uint32_t id = 0; id < chunks; ++id) {
+    if (localHolders[id] == 0) continue;
+    const std::string_view chunk = dictionary->chunk(id);
+    const size_t owner = static_cast<size_t>((TVocabulary::hashOf(chunk) >> 20) % static_cast<uint64_t>(ranks));
+    TWireWriter out(outgoing[owner]);
+    out.putText(chunk);
+    out.put<uint32_t>(localHolders[id]);
+    sentIds[owner].push_back(id);
+  }
+  std::vector<std::string> incoming = exchange.allToAll(std::move(outgoing));
+  std::vector<std::string> replies(static_cast<size_t>(ranks));
+  {
+    std::unordered_map<std::string_view, uint32_t> numbers;
+    std::vector<uint32_t> counts;
+    std::vector<std::vector<uint32_t>> order(static_cast<size_t>(ranks));
+    for (int r = 0; r < ranks; ++r) {
+      TWireReader in(incoming[static_cast<size_t>(r)]);
+      while (!in.done()) {
+        const std::string_view chunk = in.getText();
+        const uint32_t count = in.get<uint32_t>();
+        const auto [place, added] = numbers.try_emplace(chunk, static_cast<uint32_t>(counts.size()));
+        if (added) counts.push_back(0);
+        counts[place->second] += count;
+        order[static_cast<size_t>(r)].push_back(place->second);
+      }
+    }
+    for (int r = 0; r < ranks; ++r) {
+      TWireWriter out(replies[static_cast<size_t>(r)]);
+      for (const uint32_t number : order[static_cast<size_t>(r)]) {
+        out.put<uint64_t>(uint64_t{number} * static_cast<uint64_t>(ranks) + static_cast<uint64_t>(exchange.rank()));
+        out.put<uint32_t>(counts[number]);
+      }
+    }
+  }
+  std::vector<std::string>().swap(incoming);
+  const std::vector<std::string> answers = exchange.allToAll(std::move(replies));
+  globalOf.assign(chunks, 0);
+  holders.assign(chunks, 0);
+  for (int r = 0; r < ranks; ++r) {
+    TWireReader in(answers[static_cast<size_t>(r)]);
+    for (const uint32_t id : sentIds[static_cast<size_t>(r)]) {
+      globalOf[id] = in.get<uint64_t>();
+      holders[id] = in.get<uint32_t>();
+    }
+  }
+  sets.resize(static_cast<size_t>(local.size()));
+  localIds.resize(static_cast<size_t>(local.size()));
+  std::vector<std::pair<uint64_t, uint32_t>> numbered;
+  for (int d = 0; d < local.size(); ++d) {
+    numbered.clear();
+    for (const uint32_t id : local.document(d)->comparedChunkIds()) numbered.emplace_back(globalOf[id], id);
+    std::sort(numbered.begin(), numbered.end());
+    for (const auto& [global, id] : numbered) {
+      sets[static_cast<size_t>(d)].push_back(global);
+      localIds[static_cast<size_t>(d)].push_back(id);
+    }
+  }
+}
+
+// Per local document, its partners to verify, ascending: with a minimum, those sharing a chunk of
+// its prefix (found on the chunk's process); without, every pair the mode compares.
+std::vector<std::vector<int32_t>> TClusterRun::candidates() {
+  std::vector<std::vector<int32_t>> partners(static_cast<size_t>(local.size()));
+  const int32_t minimum = config.minSimilarity;
+  const int mode = config.collusionMode;
+  if (minimum <= 0) {
+    for (int d = 0; d < local.size(); ++d) {
+      const int32_t i = localFirst() + d;
+      if (mode == 2 && i != 0) continue;
+      for (int32_t j = i + 1; j < total(); ++j) partners[static_cast<size_t>(d)].push_back(j);
+    }
+    return partners;
+  }
+  std::vector<std::string> outgoing(static_cast<size_t>(ranks));
+  std::vector<uint32_t> order;
+  for (int d = 0; d < local.size(); ++d) {
+    const std::vector<uint32_t>& ids = local.document(d)->comparedChunkIds();
+    order.assign(ids.begin(), ids.end());
+    // Rarest first, ties by number: the same order on every process.
+    const auto rarer = [&](uint32_t a, uint32_t b) {
+      return holders[a] != holders[b] ? holders[a] < holders[b] : globalOf[a] < globalOf[b];
+    };
+    const size_t length = static_cast<size_t>(prefixLength(static_cast<int64_t>(ids.size()), minimum));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(length), order.end(), rarer);
+    for (size_t k = 0; k < length; ++k) {
+      const uint64_t global = globalOf[order[k]];
+      TWireWriter out(outgoing[static_cast<size_t>(global % static_cast<uint64_t>(ranks))]);
+      out.put<uint64_t>(global);
+      out.put<int32_t>(localFirst() + d);
+      out.put<int32_t>(static_cast<int32_t>(ids.size()));
+    }
+  }
+  struct TPosting {
+    uint64_t chunk;
+    int32_t document;
+    int32_t size;
+  };
+  std::vector<TPosting> postings;
+  {
+    const std::vector<std::string> incoming = exchange.allToAll(std::move(outgoing));
+    for (const std::string& bytes : incoming) {
+      TWireReader in(bytes);
+      while (!in.done()) {
+        TPosting posting{};
+        posting.chunk = in.get<uint64_t>();
+        posting.document = in.get<int32_t>();
+        posting.size = in.get<int32_t>();
+        postings.push_back(posting);
+      }
+    }
+  }
+  std::sort(postings.begin(), postings.end(), [](const TPosting& a, const TPosting& b) {
+    return a.chunk != b.chunk ? a.chunk < b.chunk : a.document < b.document;
+  });
+  std::vector<std::string> pairsOut(static_cast<size_t>(ranks));
+  std::vector<TSizedDocument> group;
+  std::vector<int32_t> pairs;
+  for (size_t start = 0; start < postings.size();) {
+    size_t end = start;
+    group.clear();
+    while (end < postings.size() && postings[end].chunk == postings[start].chunk) {
+      group.push_back(TSizedDocument{postings[end].document, postings[end].size});
+      ++end;
+    }
+    pairs.clear();
+    candidatePairs(group, mode, minimum, pairs);
+    for (size_t k = 0; k < pairs.size(); k += 2) {
+      TWireWriter out(pairsOut[static_cast<size_t>(rankOf(pairs[k]))]);
+      out.put<int32_t>(pairs[k]);
+      out.put<int32_t>(pairs[k + 1]);
+    }
+    start = end;
+  }
+  std::vector<TPosting>().swap(postings);
+  const std::vector<std::string> incoming = exchange.allToAll(std::move(pairsOut));
+  for (const std::string& bytes : incoming) {
+    TWireReader in(bytes);
+    while (!in.done()) {
+      const int32_t i = in.get<int32_t>();
+      const int32_t j = in.get<int32_t>();
+      partners[static_cast<size_t>(i - localFirst())].push_back(j);
+    }
+  }
+  for (std::vector<int32_t>& list : partners) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  return partners;
+}
+
+// The sets of the other processes' partners, one copy each.
+void TClusterRun::fetchSets(const std::vector<std::vector<int32_t>>& partners) {
+  std::vector<int32_t> wanted;
+  for (const std::vector<int32_t>& list : partners) {
+    for (const int32_t j : list) {
+      if (rankOf(j) != exchange.rank()) wanted.push_back(j);
+    }
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::vector<std::string> requests(static_cast<size_t>(ranks));
+  for (const int32_t j : wanted) TWireWriter(requests[static_cast<size_t>(rankOf(j))]).put<int32_t>(j);
+  const std::vector<std::string> asked = exchange.allToAll(std::move(requests));
+  std::vector<std::string> answers(static_cast<size_t>(ranks));
+  for (int r = 0; r < ranks; ++r) {
+    TWireReader in(asked[static_cast<size_t>(r)]);
+    std::string& bytes = answers[static_cast<size_t>(r)];
+    while (!in.done()) {
+      const std::vector<uint64_t>& set = sets[static_cast<size_t>(in.get<int32_t>() - localFirst())];
+      TWireWriter(bytes).put<uint32_t>(static_cast<uint32_t>(set.size()));
+      bytes.append(reinterpret_cast<const char*>(set.data()), set.size() * sizeof(uint64_t));
+    }
+  }
+  const std::vector<std::string> got = exchange.allToAll(std::move(answers));
+  // Answers come back in the order asked, per process.
+  std::vector<size_t> next(static_cast<size_t>(ranks), 0);
+  for (const int32_t j : wanted) {
+    const std::string& bytes = got[static_cast<size_t>(rankOf(j))];
+    size_t& at = next[static_cast<size_t>(rankOf(j))];
+    TWireReader in(std::string_view(bytes).substr(at));
+    const uint32_t size = in.get<uint32_t>();
+    std::vector<uint64_t>& set = fetched[j];
+    set.resize(size);
+    if (bytes.size() < at + sizeof(uint32_t) + size * sizeof(uint64_t)) {
+      throw std::runtime_error("a message between the processes ended early");
+    }
+    std::memcpy(set.data(), bytes.data() + at + sizeof(uint32_t), size * sizeof(uint64_t));
+    at += sizeof(uint32_t) + size * sizeof(uint64_t);
+  }
+}
+
+// Each candidate pair compared exactly; the kept ones, with their shared chunks, as process 0 reads them.
+std::string TClusterRun::verify(const std::vector<std::vector<int32_t>>& partners) {
+  std::string bytes;
+  TWireWriter out(bytes);
+  const TChunkDictionary* dictionary = local.size() > 0 ? local.document(0)->chunkDictionary() : nullptr;
+  std::vector<size_t> places;
+  for (size_t d = 0; d < partners.size(); ++d) {
+    const std::vector<uint64_t>& first = sets[d];
+    for (const int32_t j : partners[d]) {
+      const bool mine = rankOf(j) == exchange.rank();
+      const std::vector<uint64_t>& second = mine ? sets[static_cast<size_t>(j - localFirst())] : fetched.at(j);
+      places.clear();
+      for (size_t a = 0, b = 0; a < first.size() && b < second.size();) {
+        if (first[a] < second[b]) {
+          ++a;
+        } else if (second[b] < first[a]) {
+          ++b;
+        } else {
+          places.push_back(a);
+          ++a;
+          ++b;
+        }
+      }
+      const int64_t common = static_cast<int64_t>(places.size());
+      const int32_t similarity =
+          pairSimilarity(static_cast<int64_t>(first.size()), static_cast<int64_t>(second.size()), common);
+      if (similarity < config.minSimilarity) continue;
+      out.put<int32_t>(localFirst() + static_cast<int32_t>(d));
+      out.put<int32_t>(j);
+      out.put<int32_t>(static_cast<int32_t>(first.size()));
+      out.put<int32_t>(static_cast<int32_t>(second.size()));
+      out.put<int32_t>(static_cast<int32_t>(common));
+      out.put<int32_t>(similarity);
+      out.put<uint32_t>(static_cast<uint32_t>(places.size()));
+      for (const size_t place : places) out.putText(dictionary->chunk(localIds[d][place]));
+    }
+  }
+  return bytes;
+}
+
+void TClusterRun::sendVocabularies() {
+  std::string batch;
+  int32_t inBatch = 0;
+  const auto flush = [&] {
+    std::string message;
+    TWireWriter(message).put<int32_t>(inBatch);
+    message += batch;
+    exchange.sendToLeader(message);
+    batch.clear();
+    inBatch = 0;
+  };
+  for (int d = 0; d < local.size(); ++d) {
+    TWireWriter out(batch);
+    const std::vector<std::pair<std::string_view, int32_t>> records = local.document(d)->chunkRecords();
+    out.put<uint32_t>(static_cast<uint32_t>(records.size()));
+    for (const auto& [chunk, count] : records) {
+      out.putText(chunk);
+      out.put<int32_t>(count);
+    }
+    ++inBatch;
+    if (batch.size() >= kVocabularyBatch) flush();
+  }
+  if (inBatch > 0) flush();
+  flush();  // an empty batch: the last
+}
+
+// Process 0: the vocabularies in the study's order, then the reports.
+bool TClusterRun::save(const std::vector<std::string>& results) {
+  const bool filtered = config.minSimilarity > 0;
+  TComparison comparison;
+  const int64_t n = total();
+  comparison.compared = config.collusionMode == 3 ? n * (n - 1) / 2 : n - 1;
+  // The shared chunks in one dictionary of their own, numbered in byte order as the study's are.
+  auto dictionary = std::make_shared<TChunkDictionary>();
+  std::vector<std::string_view> chunks;
+  std::vector<uint64_t> hashes;
+  std::vector<uint32_t> numbers;
+  std::vector<size_t> sharedStart;
+  for (const std::string& bytes : results) {
+    TWireReader in(bytes);
+    while (!in.done()) {
+      TPairResult pair;
+      pair.first = in.get<int32_t>();
+      pair.second = in.get<int32_t>();
+      pair.chunks1 = in.get<int32_t>();
+      pair.chunks2 = in.get<int32_t>();
+      pair.common = in.get<int32_t>();
+      pair.similarity = in.get<int32_t>();
+      comparison.pairs.push_back(pair);
+      sharedStart.push_back(chunks.size());
+      for (uint32_t k = in.get<uint32_t>(); k > 0; --k) {
+        chunks.push_back(in.getText());
+        hashes.push_back(TVocabulary::hashOf(chunks.back()));
+      }
+    }
+  }
+  sharedStart.push_back(chunks.size());
+  dictionary->addAll(chunks, hashes, numbers);
+  std::vector<uint64_t>().swap(hashes);
+  const std::vector<uint32_t> renumbered = dictionary->sortByBytes(config.threads);
+  std::vector<std::pair<int32_t, uint32_t>> held;
+  for (size_t p = 0; p < comparison.pairs.size(); ++p) {
+    for (size_t k = sharedStart[p]; k < sharedStart[p + 1]; ++k) {
+      const uint32_t number = renumbered[numbers[k]];
+      held.emplace_back(comparison.pairs[p].first, number);
+      held.emplace_back(comparison.pairs[p].second, number);
+    }
+  }
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  std::vector<uint32_t> ids;
+  for (size_t k = 0; k < held.size();) {
+    const int32_t document = held[k].first;
+    ids.clear();
+    for (; k < held.size() && held[k].first == document; ++k) ids.push_back(held[k].second);
+    all->document(document)->setSharedChunks(ids, dictionary);
+  }
+  std::vector<std::pair<int32_t, uint32_t>>().swap(held);
+  std::stable_sort(comparison.pairs.begin(), comparison.pairs.end(), [](const TPairResult& a, const TPairResult& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+
+  const bool goOn = !(comparison.pairs.empty() && !(filtered && comparison.compared > 0));
+  exchange.broadcast(goOn ? 1 : 0);
+  if (!goOn) return false;
+  logInfo("log_vocabularies_compared", "", true);
+  if (filtered) logInfo("log_pairs_compared", std::to_string(comparison.compared));
+
+  int saved = 0;
+  const std::string& folder = config.dirVocabularies;
+  int32_t next = 0;
+  const auto saveOne = [&](const std::vector<std::pair<std::string_view, int32_t>>& records) {
+    const TDocument& document = *all->document(next++);
+    const std::string path = claimOutput(joinPath(folder, nameBeforeLastDot(document.outputName()) + ".voc"));
+    if (saveChunkCounts(path, records) >= 0) {
+      ++saved;
+    } else {
+      logWarning("warning_vocabulary_not_saved", document.fullPath());
+    }
+  };
+  for (int d = 0; d < local.size(); ++d) saveOne(local.document(d)->chunkRecords());
+  std::vector<std::pair<std::string_view, int32_t>> records;
+  for (int r = 1; r < ranks; ++r) {
+    for (;;) {
+      const std::string message = exchange.receiveFrom(r);
+      TWireReader in(message);
+      const int32_t documents = in.get<int32_t>();
+      if (documents == 0) break;
+      for (int32_t k = 0; k < documents; ++k) {
+        records.clear();
+        for (uint32_t c = in.get<uint32_t>(); c > 0; --c) {
+          const std::string_view chunk = in.getText();
+          records.emplace_back(chunk, in.get<int32_t>());
+        }
+        saveOne(records);
+      }
+    }
+  }
+  const bool vocabularies = saved > 0;
+  TReports reports;
+  reports.configure(config);
+  const TSavedReports written = reports.saveAll(*all, comparison);
+  if (filtered) logInfo("log_pairs_written", std::to_string(written.written < 0 ? 0 : written.written));
+  const bool nothingKept = filtered && comparison.pairs.empty() && written.written == 0;
+  const bool result = vocabularies && (written.written > 0 || nothingKept);
+  if (result) logInfo("log_study_saved", "", true);
+  return result;
+}
+
+bool TClusterRun::run(TKeyValueFile& store, TFiles* listing) {
+  all = listing;
+  if (environment.log != nullptr) logMark = environment.log->getEntries().size();
+  if (!list(store) || !load() || !preprocess() || !extract()) return false;
+  numberGlobally();
+  const std::vector<std::vector<int32_t>> partners = candidates();
+  fetchSets(partners);
+  const std::vector<std::string> results = exchange.gather(verify(partners));
+  fetched.clear();
+  if (exchange.leads()) return save(results);
+  if (exchange.broadcast(0) == 0) return false;
+  if (!config.dirVocabularies.empty()) sendVocabularies();
+  return true;
+}
+
+}  // namespace
+
+bool TClusterStudy::runDocuments(TKeyValueFile& store) {
+  if (!sharedOut(environment->config, store)) return TStudy::runDocuments(store);
+  exchange.broadcast(kStudy);
+  // The others wait in the middle of a phase: a failure here ends the job at once, before any
+  // output (the log among them) is written.
+  try {
+    return runShared(store);
+  } catch (const std::exception& error) {
+    printErrorLine("txcollusion-mpi: process 0 failed: " + std::string(error.what()));
+  } catch (...) {
+    printErrorLine("txcollusion-mpi: process 0 failed");
+  }
+  MPI_Abort(MPI_COMM_WORLD, 1);
+  return false;
+}
+
+bool TClusterStudy::runShared(TKeyValueFile& store) {
+  if (environment->config.isToshowLog && environment->log != nullptr) {
+    environment->log->info("Processes (MPI ranks): " + std::to_string(exchange.size()));
+  }
+  TFiles listing;
+  listing.configure(environment->config);
+  if (listing.addFiles(store) <= 0) {
+    // The others find no document either, and stop where they list them.
+    printErrorLine("txcollusion: the configuration lists no document (file1, file2, ... or folder1, ...)");
+    logError("error_no_documents");
+    TClusterRun(exchange, *environment).run(store, &listing);
+    return false;
+  }
+  return TClusterRun(exchange, *environment).run(store, &listing);
+}
+
+void serveStudies(const std::string& configPath, TExchange& exchange) {
+  while (exchange.broadcast(kRelease) == kStudy) {
+    TKeyValueFile store;
+    store.load(configPath);
+    TEnvironment environment(store);
+    const TScopedEnvironment installed(environment);
+    TLog log;
+    environment.log = &log;
+    TClusterRun(exchange, environment).run(store, nullptr);
+  }
+}
+
+void releaseProcesses(TExchange& exchange) { exchange.broadcast(kRelease); }
