@@ -15,7 +15,7 @@ ensure_packages() {
 # documents, libxml2 reads HTML, utf8proc decodes and normalises Unicode text; and SQLite.
 # The sqlite3 shell checks an archive after a killed run.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest zlib1g-dev libpugixml-dev libxml2-dev
-  libutf8proc-dev libsqlite3-dev sqlite3)
+  libutf8proc-dev libsqlite3-dev sqlite3 openmpi-bin libopenmpi-dev iproute2)
 
 # What the 32-bit Linux build (-m32 -static) and running it under user-mode emulation need; its
 # pugixml, libxml2, utf8proc and SQLite come from scripts/third_party.sh.

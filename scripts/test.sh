@@ -84,6 +84,8 @@ if [ "$native_ok" -eq 0 ]; then
   section "A class: the planted collusion against the template" python3 "$root/tests/class/check_class.py" "$build"
   section "Hostile inputs, two runs at once and kills" bash "$root/scripts/hostile_tests.sh" \
     "$build/collusion/txcollusion"
+  section "txcollusion-mpi: 1, 2 and 4 processes and two hosts against one process" \
+    bash "$root/scripts/mpi_tests.sh" "$build"
 fi
 section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-6} s per harness)" bash "$root/scripts/fuzz.sh"
 section "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)" sanitizer_tests

@@ -167,8 +167,7 @@ bool TClusterRun::list(TKeyValueFile& store) {
   if (all != nullptr && all->size() != local.size()) throw std::logic_error("the listings of process 0 differ");
   const int64_t listed = exchange.broadcast(local.size());
   if (listed != local.size()) {
-    throw std::runtime_error("process " + std::to_string(exchange.rank()) + " lists " + std::to_string(local.size()) +
-                             " documents, process 0 " + std::to_string(listed));
+    throw std::runtime_error("it lists " + std::to_string(local.size()) + " documents, rank 0 " + std::to_string(listed));
   }
   if (added <= 0) return false;
   const int64_t count = local.size();
@@ -619,9 +618,9 @@ bool TClusterStudy::runDocuments(TKeyValueFile& store) {
   try {
     return runShared(store);
   } catch (const std::exception& error) {
-    printErrorLine("txcollusion-mpi: process 0 failed: " + std::string(error.what()));
+    printErrorLine("txcollusion-mpi: rank 0 failed: " + std::string(error.what()));
   } catch (...) {
-    printErrorLine("txcollusion-mpi: process 0 failed");
+    printErrorLine("txcollusion-mpi: rank 0 failed");
   }
   MPI_Abort(MPI_COMM_WORLD, 1);
   return false;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/text.h"
+#include "base/textfile.h"
 #include "cluster/wire.h"
 #include "mpi/clusterstudy.h"
 #include "mpi/exchange.h"
@@ -56,11 +56,14 @@ int main(int argc, char** argv) {
       serveStudies(path, exchange);
     }
     reportFigures(exchange);
+  } catch (const CmtException& error) {
+    printErrorLine("txcollusion-mpi: rank " + std::to_string(rank) + " failed: " + error.getMessage());
+    MPI_Abort(MPI_COMM_WORLD, 1);
   } catch (const std::exception& error) {
-    printErrorLine("txcollusion-mpi: process " + std::to_string(rank) + " failed: " + error.what());
+    printErrorLine("txcollusion-mpi: rank " + std::to_string(rank) + " failed: " + error.what());
     MPI_Abort(MPI_COMM_WORLD, 1);
   } catch (...) {
-    printErrorLine("txcollusion-mpi: process " + std::to_string(rank) + " failed");
+    printErrorLine("txcollusion-mpi: rank " + std::to_string(rank) + " failed");
     MPI_Abort(MPI_COMM_WORLD, 1);
   }
   MPI_Finalize();
