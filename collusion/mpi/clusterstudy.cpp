@@ -236,8 +236,10 @@ void TClusterRun::numberGlobally() {
   for (uint32_t id = 0; id < chunks; ++id) {
     if (localHolders[id] == 0) continue;
     const std::string_view chunk = dictionary->chunk(id);
-    const size_t owner = static_cast<size_t>((TVocabulary::hashOf(chunk) >> 20) % static_cast<uint64_t>(ranks));
+    const uint64_t hash = TVocabulary::hashOf(chunk);
+    const size_t owner = static_cast<size_t>((hash >> 20) % static_cast<uint64_t>(ranks));
     TWireWriter out(outgoing[owner]);
+    out.put<uint64_t>(hash);
     out.putText(chunk);
     out.put<uint32_t>(localHolders[id]);
     sentIds[owner].push_back(id);
@@ -245,18 +247,42 @@ void TClusterRun::numberGlobally() {
   std::vector<std::string> incoming = exchange.allToAll(std::move(outgoing));
   std::vector<std::string> replies(static_cast<size_t>(ranks));
   {
-    std::unordered_map<std::string_view, uint32_t> numbers;
+    // An open-addressed table of the distinct chunks received, by the hash they came with (the
+    // bytes decide); the chunks stay in the received messages.
+    size_t received = 0;
+    for (const std::string& bytes : incoming) received += bytes.size() / 16 + 1;
+    size_t slotCount = 16;
+    while (slotCount < 2 * received) slotCount *= 2;
+    std::vector<uint32_t> slots(slotCount, 0);  // number + 1; 0 is free
+    std::vector<std::string_view> distinct;
+    std::vector<uint64_t> distinctHashes;
     std::vector<uint32_t> counts;
     std::vector<std::vector<uint32_t>> order(static_cast<size_t>(ranks));
     for (int r = 0; r < ranks; ++r) {
       TWireReader in(incoming[static_cast<size_t>(r)]);
       while (!in.done()) {
+        const uint64_t hash = in.get<uint64_t>();
         const std::string_view chunk = in.getText();
         const uint32_t count = in.get<uint32_t>();
-        const auto [place, added] = numbers.try_emplace(chunk, static_cast<uint32_t>(counts.size()));
-        if (added) counts.push_back(0);
-        counts[place->second] += count;
-        order[static_cast<size_t>(r)].push_back(place->second);
+        size_t slot = static_cast<size_t>(hash >> 32) & (slotCount - 1);
+        uint32_t number = 0;
+        for (;; slot = (slot + 1) & (slotCount - 1)) {
+          if (slots[slot] == 0) {
+            number = static_cast<uint32_t>(distinct.size());
+            slots[slot] = number + 1;
+            distinct.push_back(chunk);
+            distinctHashes.push_back(hash);
+            counts.push_back(0);
+            break;
+          }
+          const uint32_t candidate = slots[slot] - 1;
+          if (distinctHashes[candidate] == hash && distinct[candidate] == chunk) {
+            number = candidate;
+            break;
+          }
+        }
+        counts[number] += count;
+        order[static_cast<size_t>(r)].push_back(number);
       }
     }
     for (int r = 0; r < ranks; ++r) {
