@@ -43,14 +43,15 @@ class TWireReader {
     rest.remove_prefix(sizeof value);
     return value;
   }
-  // A view into the bytes read from.
-  std::string_view getText() {
-    const uint32_t size = get<uint32_t>();
+  // The next size bytes, as a view into the bytes read from.
+  std::string_view getBytes(size_t size) {
     need(size);
-    const std::string_view text = rest.substr(0, size);
+    const std::string_view bytes = rest.substr(0, size);
     rest.remove_prefix(size);
-    return text;
+    return bytes;
   }
+  // What putText wrote.
+  std::string_view getText() { return getBytes(get<uint32_t>()); }
 
  private:
   void need(size_t size) const {

@@ -120,10 +120,19 @@ bool TDocument::report(const TDocumentRead& result) const {
 
 bool TDocument::saveVocabulary(const std::string& directory) const {
   if (directory.empty()) return false;
+  if (dictionary) return saveVocabulary(directory, chunkRecords());
+  return vocabularyPtr->saveToFile(claimOutput(vocabularyPath(directory))) >= 0;
+}
+
+bool TDocument::saveVocabulary(const std::string& directory,
+                               const std::vector<std::pair<std::string_view, int32_t>>& records) const {
+  if (directory.empty()) return false;
+  return saveChunkCounts(claimOutput(vocabularyPath(directory)), records) >= 0;
+}
+
+std::string TDocument::vocabularyPath(const std::string& directory) const {
   // A name without a dot keeps its whole name, so that its vocabulary is written all the same.
-  const std::string path = claimOutput(joinPath(directory, nameBeforeLastDot(outputName()) + ".voc"));
-  if (!dictionary) return vocabularyPtr->saveToFile(path) >= 0;
-  return saveChunkCounts(path, chunkRecords()) >= 0;
+  return joinPath(directory, nameBeforeLastDot(outputName()) + ".voc");
 }
 
 std::vector<std::pair<std::string_view, int32_t>> TDocument::chunkRecords() const {

@@ -125,6 +125,10 @@ class TDocument {
   // Writes "<name before the last dot>.voc" (or "<whole name>.voc") into directory; false for an
   // empty directory or a failed write.
   bool saveVocabulary(const std::string& directory) const;
+  // The same from its chunk records (chunkRecords()) made elsewhere: a cluster run's process 0
+  // writes the vocabularies of documents other processes cut.
+  bool saveVocabulary(const std::string& directory,
+                      const std::vector<std::pair<std::string_view, int32_t>>& records) const;
   // Its numbered chunks with their counts, as its vocabulary file lists them (in any order).
   std::vector<std::pair<std::string_view, int32_t>> chunkRecords() const;
   // Where the study's chunks were numbered elsewhere (a cluster run): the chunks it shares with the
@@ -133,6 +137,9 @@ class TDocument {
   void setSharedChunks(std::vector<uint32_t> sortedIds, std::shared_ptr<const TChunkDictionary> shared);
 
  private:
+  // "<name before the last dot>.voc" (or "<whole name>.voc") in directory.
+  std::string vocabularyPath(const std::string& directory) const;
+
   std::unique_ptr<TVocabulary> vocabularyPtr;
   std::string fileNameText;
   std::string directoryText;

@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
 #include <unordered_map>
 
-#include "base/paths.h"
 #include "cluster/join.h"
 #include "cluster/wire.h"
 #include "compare/compare.h"
@@ -158,13 +156,24 @@ void TClusterRun::applyKept(const std::string& mine) {
 }
 
 bool TClusterRun::list(TKeyValueFile& store) {
-  // Every process lists the documents alike; only process 0's entries about it count.
+  int added = 0;
+  if (all != nullptr) {
+    added = all->addFiles(store);
+    if (added <= 0) {
+      // The others find no document either, and stop here too.
+      printErrorLine("txcollusion: the configuration lists no document (file1, file2, ... or folder1, ...)");
+      logError("error_no_documents");
+    }
+  }
+  // Every process lists the documents alike for its own run of them; only process 0's entries
+  // about the listing count, made above.
   TLog* const log = environment.log;
   environment.log = nullptr;
   local.configure(config);
-  const int added = local.addFiles(store);
+  const int ownAdded = local.addFiles(store);
   environment.log = log;
-  if (all != nullptr && all->size() != local.size()) throw std::logic_error("the listings of process 0 differ");
+  if (all == nullptr) added = ownAdded;
+  if (all != nullptr && all->size() != local.size()) throw std::logic_error("the listings of rank 0 differ");
   const int64_t listed = exchange.broadcast(local.size());
   if (listed != local.size()) {
     throw std::runtime_error("it lists " + std::to_string(local.size()) + " documents, rank 0 " + std::to_string(listed));
@@ -434,19 +443,14 @@ void TClusterRun::fetchSets(const std::vector<std::vector<int32_t>>& partners) {
   }
   const std::vector<std::string> got = exchange.allToAll(std::move(answers));
   // Answers come back in the order asked, per process.
-  std::vector<size_t> next(static_cast<size_t>(ranks), 0);
+  std::vector<TWireReader> readers(got.begin(), got.end());
   for (const int32_t j : wanted) {
-    const std::string& bytes = got[static_cast<size_t>(rankOf(j))];
-    size_t& at = next[static_cast<size_t>(rankOf(j))];
-    TWireReader in(std::string_view(bytes).substr(at));
+    TWireReader& in = readers[static_cast<size_t>(rankOf(j))];
     const uint32_t size = in.get<uint32_t>();
+    const std::string_view raw = in.getBytes(size_t{size} * sizeof(uint64_t));
     std::vector<uint64_t>& set = fetched[j];
     set.resize(size);
-    if (bytes.size() < at + sizeof(uint32_t) + size * sizeof(uint64_t)) {
-      throw std::runtime_error("a message between the processes ended early");
-    }
-    std::memcpy(set.data(), bytes.data() + at + sizeof(uint32_t), size * sizeof(uint64_t));
-    at += sizeof(uint32_t) + size * sizeof(uint64_t);
+    std::memcpy(set.data(), raw.data(), raw.size());
   }
 }
 
@@ -528,6 +532,8 @@ bool TClusterRun::save(const std::vector<std::string>& results) {
   std::vector<uint64_t> hashes;
   std::vector<uint32_t> numbers;
   std::vector<size_t> sharedStart;
+  // In pair order already: the processes' runs of first documents follow each other, and each
+  // verifies its documents in order, each with its partners ascending.
   for (const std::string& bytes : results) {
     TWireReader in(bytes);
     while (!in.done()) {
@@ -568,9 +574,6 @@ bool TClusterRun::save(const std::vector<std::string>& results) {
     all->document(document)->setSharedChunks(ids, dictionary);
   }
   std::vector<std::pair<int32_t, uint32_t>>().swap(held);
-  std::stable_sort(comparison.pairs.begin(), comparison.pairs.end(), [](const TPairResult& a, const TPairResult& b) {
-    return a.first != b.first ? a.first < b.first : a.second < b.second;
-  });
 
   const bool goOn = !(comparison.pairs.empty() && !(filtered && comparison.compared > 0));
   exchange.broadcast(goOn ? 1 : 0);
@@ -583,8 +586,7 @@ bool TClusterRun::save(const std::vector<std::string>& results) {
   int32_t next = 0;
   const auto saveOne = [&](const std::vector<std::pair<std::string_view, int32_t>>& records) {
     const TDocument& document = *all->document(next++);
-    const std::string path = claimOutput(joinPath(folder, nameBeforeLastDot(document.outputName()) + ".voc"));
-    if (saveChunkCounts(path, records) >= 0) {
+    if (document.saveVocabulary(folder, records)) {
       ++saved;
     } else {
       logWarning("warning_vocabulary_not_saved", document.fullPath());
@@ -621,7 +623,6 @@ bool TClusterRun::save(const std::vector<std::string>& results) {
 
 bool TClusterRun::run(TKeyValueFile& store, TFiles* listing) {
   all = listing;
-  if (environment.log != nullptr) logMark = environment.log->getEntries().size();
   if (!list(store) || !load() || !preprocess() || !extract()) return false;
   numberGlobally();
   const std::vector<std::vector<int32_t>> partners = candidates();
@@ -658,13 +659,6 @@ bool TClusterStudy::runShared(TKeyValueFile& store) {
   }
   TFiles listing;
   listing.configure(environment->config);
-  if (listing.addFiles(store) <= 0) {
-    // The others find no document either, and stop where they list them.
-    printErrorLine("txcollusion: the configuration lists no document (file1, file2, ... or folder1, ...)");
-    logError("error_no_documents");
-    TClusterRun(exchange, *environment).run(store, &listing);
-    return false;
-  }
   return TClusterRun(exchange, *environment).run(store, &listing);
 }
 

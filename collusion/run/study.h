@@ -30,6 +30,10 @@ class TStudy {
  protected:
   // The documents from listing to saved results, once the run's context and checks are in place.
   virtual bool runDocuments(TKeyValueFile& store);
+  // Only while run() is in progress; published as currentEnvironment by its scoped owner.
+  TEnvironment* environment = nullptr;
+
+ private:
   void createStages();
   // Names on the error stream each output folder that does not exist; true when all do.
   bool outputFoldersExist() const;
@@ -58,6 +62,4 @@ class TStudy {
   std::vector<std::unique_ptr<TDocument>> templates;
   // The earlier years' documents, with "archive".
   std::unique_ptr<TArchiveStudy> archive;
-  // Only while run() is in progress; published as currentEnvironment by its scoped owner.
-  TEnvironment* environment = nullptr;
 };
