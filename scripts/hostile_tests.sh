@@ -289,18 +289,23 @@ run "$d" earlier.cfg && mv "$d/out" "$d/earlier" && mkdir "$d/out"
 begin=$(date +%s%N)
 (cd "$d" && "$program" study.cfg >/dev/null 2>&1)
 span_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
+# kill_midway CONFIG FROM: runs the study of CONFIG in $d and kills it at a random moment between
+# FROM and the whole of a run of span_ms milliseconds.
+kill_midway() {
+  (cd "$d" && exec "$program" "$1" >/dev/null 2>&1) &
+  local pid=$!
+  sleep "$(awk -v r=$RANDOM -v s="$span_ms" -v f="$2" 'BEGIN { printf "%.3f", (f + (1 - f) * r / 32768) * s / 1000 }')"
+  kill -KILL $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  kills=$((kills + 1))
+}
 kills=0
 short=0
 leftover=0
 deadline=$((SECONDS + ${KILL_SECONDS:-30}))
 while [ $SECONDS -lt $deadline ]; do
   rm -rf "$d/out" && cp -r "$d/earlier" "$d/out"
-  (cd "$d" && exec "$program" study.cfg >/dev/null 2>&1) &
-  pid=$!
-  sleep "$(awk -v r=$RANDOM -v s="$span_ms" 'BEGIN { printf "%.3f", r / 32768 * s / 1000 }')"
-  kill -KILL $pid 2>/dev/null
-  wait $pid 2>/dev/null
-  kills=$((kills + 1))
+  kill_midway study.cfg 0
   for file in "$d"/out/*; do
     name="$(basename "$file")"
     case "$name" in
@@ -348,13 +353,8 @@ counts=""
 deadline=$((SECONDS + ${KILL_SECONDS:-30} / 2))
 while [ $SECONDS -lt $deadline ]; do
   cp "$d/before.db" "$d/archive.db" && rm -f "$d/archive.db-journal"
-  (cd "$d" && exec "$program" big.cfg >/dev/null 2>&1) &
-  pid=$!
   # The add comes last: most kills fall in its second half.
-  sleep "$(awk -v r=$RANDOM -v s="$span_ms" 'BEGIN { printf "%.3f", (0.4 + 0.6 * r / 32768) * s / 1000 }')"
-  kill -KILL $pid 2>/dev/null
-  wait $pid 2>/dev/null
-  kills=$((kills + 1))
+  kill_midway big.cfg 0.4
   [ -e "$d/archive.db-journal" ] && midway=$((midway + 1))
   # The shell rolls a killed add back, as the next run would.
   check="$(sqlite3 "$d/archive.db" 'PRAGMA integrity_check' 2>&1)"

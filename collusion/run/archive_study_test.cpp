@@ -59,6 +59,11 @@ bool runStudy(const TempDir& dir, const std::string& name, const std::string& te
   return study.run(dir.write(name, text), &log);
 }
 
+// The vocabularies, reports and log all in folder below dir.
+std::string outputsIn(const TempDir& dir, const std::string& folder) {
+  return "dirVocabularies=" + dir.file(folder) + "\ndirReports=" + dir.file(folder) + "\nsaveLogIn=" + dir.file(folder) + "\n";
+}
+
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -94,9 +99,7 @@ TEST(ArchiveStudy, GivesTheFilesOfTheSameStudyWithTheArchivedDocumentsAsOrdinary
     std::string common = c.switches + "isToshowLog=1\n";
     if (!c.minimum.empty()) common += "minSimilarity=" + c.minimum + "\n";
     if (c.withTemplate) common += "templateFile1=" + dir.file("template.txt") + "\n";
-    const auto outputs = [&](const std::string& folder) {
-      return "dirVocabularies=" + dir.file(folder) + "\ndirReports=" + dir.file(folder) + "\nsaveLogIn=" + dir.file(folder) + "\n";
-    };
+    const auto outputs = [&](const std::string& folder) { return outputsIn(dir, folder); };
     const std::string archive = "archive=" + dir.file(run + "/archive.db") + "\n";
     std::vector<std::string> all = newPaths;
     all.insert(all.end(), oldPaths.begin(), oldPaths.end());
@@ -129,9 +132,8 @@ TEST(ArchiveStudy, ReplacesByNameAndNeverComparesADocumentWithItsArchivedSelf) {
   dir.write("class/bob.txt", "a dog lay by the door all night long");
   dir.write("2019/zoe.txt", "the cat sat on the mat and the dog lay by the door");
   fs::create_directories(dir.file("out"));
-  const std::string outputs = "dirVocabularies=" + dir.file("out") + "\ndirReports=" + dir.file("out") +
-                              "\nsaveLogIn=" + dir.file("out") + "\nisToshowLog=1\nisToshowWarning=1\narchive=" +
-                              dir.file("archive.db") + "\n";
+  const std::string outputs =
+      outputsIn(dir, "out") + "isToshowLog=1\nisToshowWarning=1\narchive=" + dir.file("archive.db") + "\n";
   const std::string year2019 = "file1=" + dir.file("2019/zoe.txt") + "\n";
   const std::string thisYear = "file1=" + dir.file("class/ann.txt") + "\nfile2=" + dir.file("class/bob.txt") + "\n";
   ASSERT_TRUE(runStudy(dir, "a.cfg", outputs + "collusionMode=1\narchiveAdd=1\n" + year2019));
@@ -159,10 +161,10 @@ TEST(ArchiveStudy, PagesShowTheArchivedTextOrElseTheSharedChunks) {
   for (const bool texts : {true, false}) {
     dir.write("2019/zoe.txt", "Zoe wrote: the cat sat on the mat, and nothing else.");
     SCOPED_TRACE(texts ? "with texts" : "without texts");
-    const std::string out = dir.file(texts ? "with" : "without");
+    const std::string name = texts ? "with" : "without";
+    const std::string out = dir.file(name);
     fs::create_directories(out + "/html");
-    const std::string common = "dirVocabularies=" + out + "\ndirReports=" + out + "\nsaveLogIn=" + out +
-                               "\narchive=" + out + "/archive.db\nhtmlReport=" + out + "/html\n";
+    const std::string common = outputsIn(dir, name) + "archive=" + out + "/archive.db\nhtmlReport=" + out + "/html\n";
     ASSERT_TRUE(runStudy(dir, "a.cfg", common + "collusionMode=1\narchiveAdd=1\narchiveTexts=" + (texts ? "1" : "0") +
                                            "\nfile1=" + dir.file("2019/zoe.txt") + "\n"));
     // Its file is gone by now: the pages need only the archive.
@@ -187,8 +189,7 @@ TEST(ArchiveStudy, EveryYearsFolderKeepsItsOwnDocuments) {
   dir.write("y2025/alice/essay.txt", "the moon pulls the tides twice a day along every coast");
   dir.write("y2025/carol/essay.txt", "rivers run to the sea and farmers grow wheat on their banks");
   fs::create_directories(dir.file("out"));
-  const std::string common = "dirVocabularies=" + dir.file("out") + "\ndirReports=" + dir.file("out") +
-                             "\nsaveLogIn=" + dir.file("out") + "\nisToshowLog=1\nisToshowWarning=1\narchive=" +
+  const std::string common = outputsIn(dir, "out") + "isToshowLog=1\nisToshowWarning=1\narchive=" +
                              dir.file("archive.db") + "\narchiveAdd=1\nminSimilarity=0.5\nsummaryFile=" +
                              dir.file("out/summary.csv") + "\n";
   ASSERT_TRUE(runStudy(dir, "a.cfg", common + "folder1=" + dir.file("y2024") + "\n"));
