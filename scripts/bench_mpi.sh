@@ -6,6 +6,9 @@
 #   scripts/bench_mpi.sh [SIZE ...]     (10000 50000 by default)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=packages.sh
+source "$ROOT/scripts/packages.sh"
+ensure_packages "${NATIVE_PACKAGES[@]}" libbenchmark-dev time
 BUILD=${TX_BENCH_BUILD:-$ROOT/build/bench-mpi}
 WORK=${TX_BENCH_WORK:-/tmp/txbench-mpi}
 MINIMUM=${TX_BENCH_MINIMUM:-0.5}
