@@ -61,6 +61,18 @@ class TClusterRun {
   // Every process's kept flags: the survivors of the study's order, and the documents removed
   // from the listing on process 0.
   void applyKept(const std::string& mine);
+  // visit(j) for each partner of local document d, ascending: those found (with a minimum), or
+  // every one the mode pairs it with, which are not held as a list since they are most pairs.
+  template <typename Visit>
+  void forEachPartner(const std::vector<std::vector<int32_t>>& found, size_t d, Visit visit) const {
+    if (config.minSimilarity > 0) {
+      for (const int32_t j : found[d]) visit(j);
+      return;
+    }
+    const int32_t i = localFirst() + static_cast<int32_t>(d);
+    if (config.collusionMode == 2 && i != 0) return;
+    for (int32_t j = i + 1; j < total(); ++j) visit(j);
+  }
   int rankOf(int32_t document) const {
     return static_cast<int>(std::upper_bound(firstOfRank.begin(), firstOfRank.end(), document) - firstOfRank.begin()) - 1;
   }
@@ -327,20 +339,13 @@ void TClusterRun::numberGlobally() {
   }
 }
 
-// Per local document, its partners to verify, ascending: with a minimum, those sharing a chunk of
-// its prefix (found on the chunk's process); without, every pair the mode compares.
+// With a minimum, per local document, its partners to verify, ascending: those sharing a chunk of
+// its prefix, found on the chunk's process. Without, none (forEachPartner makes them).
 std::vector<std::vector<int32_t>> TClusterRun::candidates() {
   std::vector<std::vector<int32_t>> partners(static_cast<size_t>(local.size()));
   const int32_t minimum = config.minSimilarity;
   const int mode = config.collusionMode;
-  if (minimum <= 0) {
-    for (int d = 0; d < local.size(); ++d) {
-      const int32_t i = localFirst() + d;
-      if (mode == 2 && i != 0) continue;
-      for (int32_t j = i + 1; j < total(); ++j) partners[static_cast<size_t>(d)].push_back(j);
-    }
-    return partners;
-  }
+  if (minimum <= 0) return partners;
   std::vector<std::string> outgoing(static_cast<size_t>(ranks));
   std::vector<uint32_t> order;
   for (int d = 0; d < local.size(); ++d) {
@@ -420,14 +425,15 @@ std::vector<std::vector<int32_t>> TClusterRun::candidates() {
 
 // The sets of the other processes' partners, one copy each.
 void TClusterRun::fetchSets(const std::vector<std::vector<int32_t>>& partners) {
-  std::vector<int32_t> wanted;
-  for (const std::vector<int32_t>& list : partners) {
-    for (const int32_t j : list) {
-      if (rankOf(j) != exchange.rank()) wanted.push_back(j);
-    }
+  std::vector<char> asking(static_cast<size_t>(total()), 0);
+  for (size_t d = 0; d < partners.size(); ++d) {
+    forEachPartner(partners, d, [&](int32_t j) { asking[static_cast<size_t>(j)] = 1; });
   }
-  std::sort(wanted.begin(), wanted.end());
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::vector<int32_t> wanted;
+  for (int32_t j = 0; j < total(); ++j) {
+    if (asking[static_cast<size_t>(j)] && rankOf(j) != exchange.rank()) wanted.push_back(j);
+  }
+  std::vector<char>().swap(asking);
   std::vector<std::string> requests(static_cast<size_t>(ranks));
   for (const int32_t j : wanted) TWireWriter(requests[static_cast<size_t>(rankOf(j))]).put<int32_t>(j);
   const std::vector<std::string> asked = exchange.allToAll(std::move(requests));
@@ -462,7 +468,7 @@ std::string TClusterRun::verify(const std::vector<std::vector<int32_t>>& partner
   std::vector<size_t> places;
   for (size_t d = 0; d < partners.size(); ++d) {
     const std::vector<uint64_t>& first = sets[d];
-    for (const int32_t j : partners[d]) {
+    forEachPartner(partners, d, [&](int32_t j) {
       const bool mine = rankOf(j) == exchange.rank();
       const std::vector<uint64_t>& second = mine ? sets[static_cast<size_t>(j - localFirst())] : fetched.at(j);
       places.clear();
@@ -480,7 +486,7 @@ std::string TClusterRun::verify(const std::vector<std::vector<int32_t>>& partner
       const int64_t common = static_cast<int64_t>(places.size());
       const int32_t similarity =
           pairSimilarity(static_cast<int64_t>(first.size()), static_cast<int64_t>(second.size()), common);
-      if (similarity < config.minSimilarity) continue;
+      if (similarity < config.minSimilarity) return;
       out.put<int32_t>(localFirst() + static_cast<int32_t>(d));
       out.put<int32_t>(j);
       out.put<int32_t>(static_cast<int32_t>(first.size()));
@@ -489,7 +495,7 @@ std::string TClusterRun::verify(const std::vector<std::vector<int32_t>>& partner
       out.put<int32_t>(similarity);
       out.put<uint32_t>(static_cast<uint32_t>(places.size()));
       for (const size_t place : places) out.putText(dictionary->chunk(localIds[d][place]));
-    }
+    });
   }
   return bytes;
 }
