@@ -1,4 +1,4 @@
-// MPI's collectives take int counts: larger messages go in rounds of at most kRound bytes.
+// MPI counts are ints: larger messages go in pieces of at most kRound bytes.
 #include "mpi/exchange.h"
 
 #include <mpi.h>
@@ -23,54 +23,41 @@ TExchange::TExchange() {
 
 std::vector<std::string> TExchange::allToAll(std::vector<std::string> outgoing) {
   const size_t n = static_cast<size_t>(sizeValue);
+  const size_t self = static_cast<size_t>(rankValue);
   outgoing.resize(n);
   std::vector<int64_t> sizes(n), incomingSizes(n);
   for (size_t r = 0; r < n; ++r) sizes[r] = static_cast<int64_t>(outgoing[r].size());
   check(MPI_Alltoall(sizes.data(), 1, MPI_INT64_T, incomingSizes.data(), 1, MPI_INT64_T, MPI_COMM_WORLD),
         "MPI_Alltoall");
-  for (size_t r = 0; r < n; ++r) {
-    if (static_cast<int>(r) != rankValue) sent += sizes[r];
-  }
+  // Each part goes straight from the sender's string into the receiver's, in pieces of at most
+  // kRound bytes (MPI counts are ints), which arrive in the order sent: no copy of all of them is
+  // made on either side.
   std::vector<std::string> incoming(n);
-  for (size_t r = 0; r < n; ++r) incoming[r].resize(static_cast<size_t>(incomingSizes[r]));
-  int64_t largest = 0;
-  for (size_t r = 0; r < n; ++r) largest = std::max({largest, sizes[r], incomingSizes[r]});
-  int64_t allLargest = 0;
-  check(MPI_Allreduce(&largest, &allLargest, 1, MPI_INT64_T, MPI_MAX, MPI_COMM_WORLD), "MPI_Allreduce");
-  std::vector<int> counts(n), displacements(n), incomingCounts(n), incomingDisplacements(n);
-  std::string sendBuffer, receiveBuffer;
-  // A round's buffers are addressed by int displacements: all pairs' parts together stay below 2 GB.
-  const int64_t round = std::max<int64_t>(1, (INT32_MAX - 1) / static_cast<int64_t>(n));
-  for (int64_t done = 0;; done += round) {
-    int sendTotal = 0, receiveTotal = 0;
-    for (size_t r = 0; r < n; ++r) {
-      counts[r] = static_cast<int>(std::clamp<int64_t>(sizes[r] - done, 0, round));
-      incomingCounts[r] = static_cast<int>(std::clamp<int64_t>(incomingSizes[r] - done, 0, round));
+  std::vector<MPI_Request> requests;
+  for (size_t r = 0; r < n; ++r) {
+    if (r == self) continue;
+    incoming[r].resize(static_cast<size_t>(incomingSizes[r]));
+    for (int64_t done = 0; done < incomingSizes[r]; done += kRound) {
+      const int count = static_cast<int>(std::min(kRound, incomingSizes[r] - done));
+      requests.emplace_back();
+      check(MPI_Irecv(incoming[r].data() + done, count, MPI_BYTE, static_cast<int>(r), 3, MPI_COMM_WORLD,
+                      &requests.back()),
+            "MPI_Irecv");
     }
-    sendBuffer.clear();
-    for (size_t r = 0; r < n; ++r) {
-      displacements[r] = sendTotal;
-      sendBuffer.append(outgoing[r], static_cast<size_t>(std::min<int64_t>(done, sizes[r])),
-                        static_cast<size_t>(counts[r]));
-      sendTotal += counts[r];
-    }
-    // What went out is not needed any more; large sends are freed as they go.
-    const bool last = done + round >= allLargest;
-    if (last) std::vector<std::string>().swap(outgoing);
-    for (size_t r = 0; r < n; ++r) {
-      incomingDisplacements[r] = receiveTotal;
-      receiveTotal += incomingCounts[r];
-    }
-    receiveBuffer.resize(static_cast<size_t>(receiveTotal));
-    check(MPI_Alltoallv(sendBuffer.data(), counts.data(), displacements.data(), MPI_BYTE, receiveBuffer.data(),
-                        incomingCounts.data(), incomingDisplacements.data(), MPI_BYTE, MPI_COMM_WORLD),
-          "MPI_Alltoallv");
-    for (size_t r = 0; r < n; ++r) {
-      std::copy_n(receiveBuffer.data() + incomingDisplacements[r], incomingCounts[r],
-                  incoming[r].data() + std::min<int64_t>(done, incomingSizes[r]));
-    }
-    if (last) break;
   }
+  for (size_t r = 0; r < n; ++r) {
+    if (r == self) continue;
+    sent += sizes[r];
+    for (int64_t done = 0; done < sizes[r]; done += kRound) {
+      const int count = static_cast<int>(std::min(kRound, sizes[r] - done));
+      requests.emplace_back();
+      check(MPI_Isend(outgoing[r].data() + done, count, MPI_BYTE, static_cast<int>(r), 3, MPI_COMM_WORLD,
+                      &requests.back()),
+            "MPI_Isend");
+    }
+  }
+  incoming[self] = std::move(outgoing[self]);
+  check(MPI_Waitall(static_cast<int>(requests.size()), requests.data(), MPI_STATUSES_IGNORE), "MPI_Waitall");
   return incoming;
 }
 
