@@ -89,6 +89,10 @@ config m3-tenth 3 0.1
 config m2-tenth 2 0.1
 config m2-all 2 0
 for name in m3-half m3-tenth m2-tenth m2-all; do study "essays $name" "$generated" "$name.cfg"; done
+# Passes of a few kilobytes: the numbering and the candidates in as many rounds as they go to.
+for name in m3-tenth m2-all; do
+  TXCOLLUSION_MPI_PASS_BYTES=4096 study "essays $name, small passes" "$generated" "$name.cfg"
+done
 
 # Two hosts: a namespace each, a veth pair between them, and a remote shell that enters the other
 # namespace (with a host name of its own) instead of reaching a machine. Only the TCP transport,

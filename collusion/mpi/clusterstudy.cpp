@@ -6,6 +6,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,9 @@ enum : int64_t { kRelease = 0, kStudy = 1 };
 
 // Vocabulary files go to process 0 in batches of about this many bytes.
 constexpr size_t kVocabularyBatch = size_t{16} << 20;
+// Chunks are numbered, and candidates found, in passes of about this many bytes sent by the
+// process that sends most (TXCOLLUSION_MPI_PASS_BYTES when set): less memory, more rounds.
+constexpr int64_t kPassBytes = int64_t{16} << 20;
 
 bool sharedOut(const TConfig& config, TKeyValueFile& store) {
   return (config.collusionMode == 2 || config.collusionMode == 3) && config.archive.empty() &&
@@ -47,6 +51,10 @@ class TClusterRun {
   bool preprocess();
   bool extract();
   void numberGlobally();
+  // How many passes an exchange of bytes (this process's part) takes: the same on every process,
+  // at most 255.
+  uint32_t passesFor(int64_t bytes);
+  std::vector<std::string> numberSlice(const std::vector<std::string>& incoming, uint32_t& numbered);
   std::vector<std::vector<int32_t>> candidates();
   void fetchSets(const std::vector<std::vector<int32_t>>& partners);
   std::string verify(const std::vector<std::vector<int32_t>>& partners);
@@ -73,6 +81,11 @@ class TClusterRun {
     if (config.collusionMode == 2 && i != 0) return;
     for (int32_t j = i + 1; j < total(); ++j) visit(j);
   }
+  // Local document d's chunks' global numbers, ascending.
+  void globalSet(size_t d, std::vector<uint64_t>& set) const {
+    set.clear();
+    for (const uint32_t id : localIds[d]) set.push_back(globalOf[id]);
+  }
   int rankOf(int32_t document) const {
     return static_cast<int>(std::upper_bound(firstOfRank.begin(), firstOfRank.end(), document) - firstOfRank.begin()) - 1;
   }
@@ -89,8 +102,7 @@ class TClusterRun {
   // The study's documents (in its order) of each process: rank r has firstOfRank[r] ..
   // firstOfRank[r + 1] - 1.
   std::vector<int32_t> firstOfRank;
-  // Per local document: its chunks' global numbers ascending, and the local number of each.
-  std::vector<std::vector<uint64_t>> sets;
+  // Per local document: its chunks' local numbers in the order of their global ones.
   std::vector<std::vector<uint32_t>> localIds;
   // Per local chunk number: how many of the study's documents hold it.
   std::vector<uint32_t> holders;
@@ -243,137 +255,188 @@ bool TClusterRun::extract() {
   return true;
 }
 
+uint32_t TClusterRun::passesFor(int64_t bytes) {
+  std::string mine;
+  TWireWriter(mine).put<int64_t>(bytes);
+  int64_t largest = 0;
+  for (const std::string& theirs : exchange.gather(mine)) largest = std::max(largest, TWireReader(theirs).get<int64_t>());
+  // Process 0's setting holds: the others' environments may differ.
+  int64_t pass = kPassBytes;
+  const char* given = std::getenv("TXCOLLUSION_MPI_PASS_BYTES");
+  if (given != nullptr && std::strtoll(given, nullptr, 10) > 0) pass = std::strtoll(given, nullptr, 10);
+  return static_cast<uint32_t>(exchange.broadcast(std::clamp<int64_t>(largest / pass + 1, 1, 255)));
+}
+
 // Chunks go to the process their hash names, which numbers each distinct one for the whole study
-// and counts the documents holding it; each comes back with both.
+// and counts the documents holding it; each comes back with both. They go in passes, each a slice
+// of the hash space, so that only a slice's messages are held at a time.
 void TClusterRun::numberGlobally() {
   const TChunkDictionary* dictionary = local.size() > 0 ? local.document(0)->chunkDictionary() : nullptr;
   const uint32_t chunks = dictionary != nullptr ? dictionary->size() : 0;
-  std::vector<uint32_t> localHolders(chunks, 0);
-  for (int d = 0; d < local.size(); ++d) {
-    for (const uint32_t id : local.document(d)->comparedChunkIds()) ++localHolders[id];
-  }
-  std::vector<std::string> outgoing(static_cast<size_t>(ranks));
-  std::vector<std::vector<uint32_t>> sentIds(static_cast<size_t>(ranks));
-  for (uint32_t id = 0; id < chunks; ++id) {
-    if (localHolders[id] == 0) continue;
-    const std::string_view chunk = dictionary->chunk(id);
-    const uint64_t hash = TVocabulary::hashOf(chunk);
-    const size_t owner = static_cast<size_t>((hash >> 20) % static_cast<uint64_t>(ranks));
-    TWireWriter out(outgoing[owner]);
-    out.put<uint64_t>(hash);
-    out.putText(chunk);
-    out.put<uint32_t>(localHolders[id]);
-    sentIds[owner].push_back(id);
-  }
-  std::vector<std::string> incoming = exchange.allToAll(std::move(outgoing));
-  std::vector<std::string> replies(static_cast<size_t>(ranks));
-  {
-    // An open-addressed table of the distinct chunks received, by the hash they came with (the
-    // bytes decide); the chunks stay in the received messages.
-    size_t received = 0;
-    for (const std::string& bytes : incoming) received += bytes.size() / 16 + 1;
-    size_t slotCount = 16;
-    while (slotCount < 2 * received) slotCount *= 2;
-    std::vector<uint32_t> slots(slotCount, 0);  // number + 1; 0 is free
-    std::vector<std::string_view> distinct;
-    std::vector<uint64_t> distinctHashes;
-    std::vector<uint32_t> counts;
-    std::vector<std::vector<uint32_t>> order(static_cast<size_t>(ranks));
-    for (int r = 0; r < ranks; ++r) {
-      TWireReader in(incoming[static_cast<size_t>(r)]);
-      while (!in.done()) {
-        const uint64_t hash = in.get<uint64_t>();
-        const std::string_view chunk = in.getText();
-        const uint32_t count = in.get<uint32_t>();
-        size_t slot = static_cast<size_t>(hash >> 32) & (slotCount - 1);
-        uint32_t number = 0;
-        for (;; slot = (slot + 1) & (slotCount - 1)) {
-          if (slots[slot] == 0) {
-            number = static_cast<uint32_t>(distinct.size());
-            slots[slot] = number + 1;
-            distinct.push_back(chunk);
-            distinctHashes.push_back(hash);
-            counts.push_back(0);
-            break;
-          }
-          const uint32_t candidate = slots[slot] - 1;
-          if (distinctHashes[candidate] == hash && distinct[candidate] == chunk) {
-            number = candidate;
-            break;
-          }
-        }
-        counts[number] += count;
-        order[static_cast<size_t>(r)].push_back(number);
-      }
-    }
-    for (int r = 0; r < ranks; ++r) {
-      TWireWriter out(replies[static_cast<size_t>(r)]);
-      for (const uint32_t number : order[static_cast<size_t>(r)]) {
-        out.put<uint64_t>(uint64_t{number} * static_cast<uint64_t>(ranks) + static_cast<uint64_t>(exchange.rank()));
-        out.put<uint32_t>(counts[number]);
-      }
-    }
-  }
-  std::vector<std::string>().swap(incoming);
-  const std::vector<std::string> answers = exchange.allToAll(std::move(replies));
-  globalOf.assign(chunks, 0);
+  // This process's documents holding each chunk, until the study's come back in their place.
   holders.assign(chunks, 0);
-  for (int r = 0; r < ranks; ++r) {
-    TWireReader in(answers[static_cast<size_t>(r)]);
-    for (const uint32_t id : sentIds[static_cast<size_t>(r)]) {
-      globalOf[id] = in.get<uint64_t>();
-      holders[id] = in.get<uint32_t>();
+  for (int d = 0; d < local.size(); ++d) {
+    for (const uint32_t id : local.document(d)->comparedChunkIds()) ++holders[id];
+  }
+  int64_t bytes = 0;
+  for (uint32_t id = 0; id < chunks; ++id) {
+    if (holders[id] > 0) bytes += static_cast<int64_t>(dictionary->chunk(id).size()) + 16;
+  }
+  const uint32_t passes = passesFor(bytes);
+  // The pass of each chunk held (its hash's top bits; the owner's table places by lower ones).
+  std::vector<uint8_t> passOf(chunks, 0);
+  for (uint32_t id = 0; id < chunks; ++id) {
+    if (holders[id] == 0) continue;
+    const uint64_t hash = TVocabulary::hashOf(dictionary->chunk(id));
+    passOf[id] = static_cast<uint8_t>(((hash >> 32) * passes) >> 32);
+  }
+  globalOf.assign(chunks, 0);
+  uint32_t numbered = 0;  // distinct chunks this process owns, over the passes so far
+  std::vector<std::vector<uint32_t>> sentIds(static_cast<size_t>(ranks));
+  for (uint32_t pass = 0; pass < passes; ++pass) {
+    std::vector<std::string> outgoing(static_cast<size_t>(ranks));
+    for (std::vector<uint32_t>& ids : sentIds) ids.clear();
+    for (uint32_t id = 0; id < chunks; ++id) {
+      if (holders[id] == 0 || passOf[id] != pass) continue;
+      const std::string_view chunk = dictionary->chunk(id);
+      const uint64_t hash = TVocabulary::hashOf(chunk);
+      const size_t owner = static_cast<size_t>((hash >> 20) % static_cast<uint64_t>(ranks));
+      TWireWriter out(outgoing[owner]);
+      out.put<uint64_t>(hash);
+      out.putText(chunk);
+      out.put<uint32_t>(holders[id]);
+      sentIds[owner].push_back(id);
+    }
+    std::vector<std::string> replies = numberSlice(exchange.allToAll(std::move(outgoing)), numbered);
+    const std::vector<std::string> answers = exchange.allToAll(std::move(replies));
+    for (int r = 0; r < ranks; ++r) {
+      TWireReader in(answers[static_cast<size_t>(r)]);
+      for (const uint32_t id : sentIds[static_cast<size_t>(r)]) {
+        globalOf[id] = in.get<uint64_t>();
+        holders[id] = in.get<uint32_t>();
+      }
     }
   }
-  sets.resize(static_cast<size_t>(local.size()));
   localIds.resize(static_cast<size_t>(local.size()));
-  std::vector<std::pair<uint64_t, uint32_t>> numbered;
+  std::vector<std::pair<uint64_t, uint32_t>> order;
   for (int d = 0; d < local.size(); ++d) {
-    numbered.clear();
-    for (const uint32_t id : local.document(d)->comparedChunkIds()) numbered.emplace_back(globalOf[id], id);
-    std::sort(numbered.begin(), numbered.end());
-    for (const auto& [global, id] : numbered) {
-      sets[static_cast<size_t>(d)].push_back(global);
-      localIds[static_cast<size_t>(d)].push_back(id);
-    }
+    order.clear();
+    for (const uint32_t id : local.document(d)->comparedChunkIds()) order.emplace_back(globalOf[id], id);
+    std::sort(order.begin(), order.end());
+    std::vector<uint32_t>& ids = localIds[static_cast<size_t>(d)];
+    ids.reserve(order.size());
+    for (const auto& [global, id] : order) ids.push_back(id);
   }
 }
 
+// The owner's part of a pass: the distinct chunks received, numbered from numbered on, and for
+// each process, per chunk it sent, its global number and the study's count of its documents.
+std::vector<std::string> TClusterRun::numberSlice(const std::vector<std::string>& incoming, uint32_t& numbered) {
+  // An open-addressed table by the hash each came with (the bytes decide); the chunks stay in
+  // the received messages.
+  size_t received = 0;
+  for (const std::string& bytes : incoming) received += bytes.size() / 16 + 1;
+  size_t slotCount = 16;
+  while (slotCount < 2 * received) slotCount *= 2;
+  std::vector<uint32_t> slots(slotCount, 0);  // number + 1; 0 is free
+  std::vector<std::string_view> distinct;
+  std::vector<uint64_t> distinctHashes;
+  std::vector<uint32_t> counts;
+  std::vector<std::vector<uint32_t>> order(static_cast<size_t>(ranks));
+  for (int r = 0; r < ranks; ++r) {
+    TWireReader in(incoming[static_cast<size_t>(r)]);
+    while (!in.done()) {
+      const uint64_t hash = in.get<uint64_t>();
+      const std::string_view chunk = in.getText();
+      const uint32_t count = in.get<uint32_t>();
+      size_t slot = static_cast<size_t>(hash >> 32) & (slotCount - 1);
+      uint32_t number = 0;
+      for (;; slot = (slot + 1) & (slotCount - 1)) {
+        if (slots[slot] == 0) {
+          number = static_cast<uint32_t>(distinct.size());
+          slots[slot] = number + 1;
+          distinct.push_back(chunk);
+          distinctHashes.push_back(hash);
+          counts.push_back(0);
+          break;
+        }
+        const uint32_t candidate = slots[slot] - 1;
+        if (distinctHashes[candidate] == hash && distinct[candidate] == chunk) {
+          number = candidate;
+          break;
+        }
+      }
+      counts[number] += count;
+      order[static_cast<size_t>(r)].push_back(number);
+    }
+  }
+  std::vector<std::string> replies(static_cast<size_t>(ranks));
+  for (int r = 0; r < ranks; ++r) {
+    TWireWriter out(replies[static_cast<size_t>(r)]);
+    for (const uint32_t number : order[static_cast<size_t>(r)]) {
+      out.put<uint64_t>(uint64_t{numbered + number} * static_cast<uint64_t>(ranks) +
+                        static_cast<uint64_t>(exchange.rank()));
+      out.put<uint32_t>(counts[number]);
+    }
+  }
+  numbered += static_cast<uint32_t>(distinct.size());
+  return replies;
+}
+
 // With a minimum, per local document, its partners to verify, ascending: those sharing a chunk of
-// its prefix, found on the chunk's process. Without, none (forEachPartner makes them).
+// its prefix, found on the chunk's process, in passes as the numbering goes. Without, none
+// (forEachPartner makes them).
 std::vector<std::vector<int32_t>> TClusterRun::candidates() {
   std::vector<std::vector<int32_t>> partners(static_cast<size_t>(local.size()));
   const int32_t minimum = config.minSimilarity;
   const int mode = config.collusionMode;
   if (minimum <= 0) return partners;
-  std::vector<std::string> outgoing(static_cast<size_t>(ranks));
+  // Each document's prefix: its rarest chunks, ties by number, which is the same order on every
+  // process.
+  std::vector<uint32_t> prefixes;
+  std::vector<size_t> prefixStart{0};
   std::vector<uint32_t> order;
   for (int d = 0; d < local.size(); ++d) {
     const std::vector<uint32_t>& ids = local.document(d)->comparedChunkIds();
     order.assign(ids.begin(), ids.end());
-    // Rarest first, ties by number: the same order on every process.
     const auto rarer = [&](uint32_t a, uint32_t b) {
       return holders[a] != holders[b] ? holders[a] < holders[b] : globalOf[a] < globalOf[b];
     };
     const size_t length = static_cast<size_t>(prefixLength(static_cast<int64_t>(ids.size()), minimum));
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(length), order.end(), rarer);
-    for (size_t k = 0; k < length; ++k) {
-      const uint64_t global = globalOf[order[k]];
-      TWireWriter out(outgoing[static_cast<size_t>(global % static_cast<uint64_t>(ranks))]);
-      out.put<uint64_t>(global);
-      out.put<int32_t>(localFirst() + d);
-      out.put<int32_t>(static_cast<int32_t>(ids.size()));
-    }
+    prefixes.insert(prefixes.end(), order.begin(), order.begin() + static_cast<std::ptrdiff_t>(length));
+    prefixStart.push_back(prefixes.size());
   }
+  std::vector<uint32_t>().swap(order);
   struct TPosting {
     uint64_t chunk;
     int32_t document;
     int32_t size;
   };
+  const uint64_t passes = passesFor(static_cast<int64_t>(prefixes.size() * sizeof(TPosting)));
+  const uint64_t rankCount = static_cast<uint64_t>(ranks);
   std::vector<TPosting> postings;
-  {
-    const std::vector<std::string> incoming = exchange.allToAll(std::move(outgoing));
-    for (const std::string& bytes : incoming) {
+  std::vector<TSizedDocument> group;
+  std::vector<int32_t> pairs;
+  for (uint64_t pass = 0; pass < passes; ++pass) {
+    std::vector<std::string> outgoing(static_cast<size_t>(ranks));
+    for (int d = 0; d < local.size(); ++d) {
+      const int32_t size = static_cast<int32_t>(local.document(d)->comparedChunkIds().size());
+      for (size_t k = prefixStart[static_cast<size_t>(d)]; k < prefixStart[static_cast<size_t>(d) + 1]; ++k) {
+        const uint64_t global = globalOf[prefixes[k]];
+        if (global / rankCount % passes != pass) continue;
+        TWireWriter out(outgoing[static_cast<size_t>(global % rankCount)]);
+        out.put<uint64_t>(global);
+        out.put<int32_t>(localFirst() + d);
+        out.put<int32_t>(size);
+      }
+    }
+    std::vector<std::string> incoming = exchange.allToAll(std::move(outgoing));
+    postings.clear();
+    size_t received = 0;
+    for (const std::string& bytes : incoming) received += bytes.size() / sizeof(TPosting);
+    postings.reserve(received);
+    for (std::string& bytes : incoming) {
       TWireReader in(bytes);
       while (!in.done()) {
         TPosting posting{};
@@ -382,38 +445,35 @@ std::vector<std::vector<int32_t>> TClusterRun::candidates() {
         posting.size = in.get<int32_t>();
         postings.push_back(posting);
       }
+      std::string().swap(bytes);
     }
-  }
-  std::sort(postings.begin(), postings.end(), [](const TPosting& a, const TPosting& b) {
-    return a.chunk != b.chunk ? a.chunk < b.chunk : a.document < b.document;
-  });
-  std::vector<std::string> pairsOut(static_cast<size_t>(ranks));
-  std::vector<TSizedDocument> group;
-  std::vector<int32_t> pairs;
-  for (size_t start = 0; start < postings.size();) {
-    size_t end = start;
-    group.clear();
-    while (end < postings.size() && postings[end].chunk == postings[start].chunk) {
-      group.push_back(TSizedDocument{postings[end].document, postings[end].size});
-      ++end;
+    std::sort(postings.begin(), postings.end(), [](const TPosting& a, const TPosting& b) {
+      return a.chunk != b.chunk ? a.chunk < b.chunk : a.document < b.document;
+    });
+    std::vector<std::string> pairsOut(static_cast<size_t>(ranks));
+    for (size_t start = 0; start < postings.size();) {
+      size_t end = start;
+      group.clear();
+      while (end < postings.size() && postings[end].chunk == postings[start].chunk) {
+        group.push_back(TSizedDocument{postings[end].document, postings[end].size});
+        ++end;
+      }
+      pairs.clear();
+      candidatePairs(group, mode, minimum, pairs);
+      for (size_t k = 0; k < pairs.size(); k += 2) {
+        TWireWriter out(pairsOut[static_cast<size_t>(rankOf(pairs[k]))]);
+        out.put<int32_t>(pairs[k]);
+        out.put<int32_t>(pairs[k + 1]);
+      }
+      start = end;
     }
-    pairs.clear();
-    candidatePairs(group, mode, minimum, pairs);
-    for (size_t k = 0; k < pairs.size(); k += 2) {
-      TWireWriter out(pairsOut[static_cast<size_t>(rankOf(pairs[k]))]);
-      out.put<int32_t>(pairs[k]);
-      out.put<int32_t>(pairs[k + 1]);
-    }
-    start = end;
-  }
-  std::vector<TPosting>().swap(postings);
-  const std::vector<std::string> incoming = exchange.allToAll(std::move(pairsOut));
-  for (const std::string& bytes : incoming) {
-    TWireReader in(bytes);
-    while (!in.done()) {
-      const int32_t i = in.get<int32_t>();
-      const int32_t j = in.get<int32_t>();
-      partners[static_cast<size_t>(i - localFirst())].push_back(j);
+    for (const std::string& bytes : exchange.allToAll(std::move(pairsOut))) {
+      TWireReader in(bytes);
+      while (!in.done()) {
+        const int32_t i = in.get<int32_t>();
+        const int32_t j = in.get<int32_t>();
+        partners[static_cast<size_t>(i - localFirst())].push_back(j);
+      }
     }
   }
   for (std::vector<int32_t>& list : partners) {
@@ -438,11 +498,12 @@ void TClusterRun::fetchSets(const std::vector<std::vector<int32_t>>& partners) {
   for (const int32_t j : wanted) TWireWriter(requests[static_cast<size_t>(rankOf(j))]).put<int32_t>(j);
   const std::vector<std::string> asked = exchange.allToAll(std::move(requests));
   std::vector<std::string> answers(static_cast<size_t>(ranks));
+  std::vector<uint64_t> set;
   for (int r = 0; r < ranks; ++r) {
     TWireReader in(asked[static_cast<size_t>(r)]);
     std::string& bytes = answers[static_cast<size_t>(r)];
     while (!in.done()) {
-      const std::vector<uint64_t>& set = sets[static_cast<size_t>(in.get<int32_t>() - localFirst())];
+      globalSet(static_cast<size_t>(in.get<int32_t>() - localFirst()), set);
       TWireWriter(bytes).put<uint32_t>(static_cast<uint32_t>(set.size()));
       bytes.append(reinterpret_cast<const char*>(set.data()), set.size() * sizeof(uint64_t));
     }
@@ -466,11 +527,13 @@ std::string TClusterRun::verify(const std::vector<std::vector<int32_t>>& partner
   TWireWriter out(bytes);
   const TChunkDictionary* dictionary = local.size() > 0 ? local.document(0)->chunkDictionary() : nullptr;
   std::vector<size_t> places;
+  std::vector<uint64_t> first, own;
   for (size_t d = 0; d < partners.size(); ++d) {
-    const std::vector<uint64_t>& first = sets[d];
+    globalSet(d, first);
     forEachPartner(partners, d, [&](int32_t j) {
       const bool mine = rankOf(j) == exchange.rank();
-      const std::vector<uint64_t>& second = mine ? sets[static_cast<size_t>(j - localFirst())] : fetched.at(j);
+      if (mine) globalSet(static_cast<size_t>(j - localFirst()), own);
+      const std::vector<uint64_t>& second = mine ? own : fetched.at(j);
       places.clear();
       for (size_t a = 0, b = 0; a < first.size() && b < second.size();) {
         if (first[a] < second[b]) {
@@ -632,6 +695,7 @@ bool TClusterRun::run(TKeyValueFile& store, TFiles* listing) {
   if (!list(store) || !load() || !preprocess() || !extract()) return false;
   numberGlobally();
   const std::vector<std::vector<int32_t>> partners = candidates();
+  std::vector<uint32_t>().swap(holders);
   fetchSets(partners);
   const std::vector<std::string> results = exchange.gather(verify(partners));
   fetched.clear();
