@@ -30,10 +30,8 @@ TLeftOut findLeftOut(const TFiles& files, const std::vector<std::unique_ptr<TDoc
     }
   }
   if (maxShare > 0) {
-    // More than share of n documents, in integers: holders * 10000 > share * n.
-    const int64_t bound = int64_t{maxShare} * files.size();
     for (uint32_t id = 0; id < limit; ++id) {
-      if (leftOut.byNumber[id] != 0 || int64_t{holders[id]} * 10000 <= bound) continue;
+      if (leftOut.byNumber[id] != 0 || !heldByTooMany(holders[id], maxShare, files.size())) continue;
       leftOut.byNumber[id] = 1;
       ++leftOut.tooCommon;
     }

@@ -18,6 +18,12 @@ struct TLeftOut {
   bool empty() const { return chunks.empty(); }
 };
 
+// Whether a chunk held by holders of the documents is held by more than maxShare (ten-thousandths,
+// -1 off) of them; in integers, so that every process of a run decides alike.
+inline bool heldByTooMany(int64_t holders, int32_t maxShare, int64_t documents) {
+  return maxShare > 0 && holders * 10000 > int64_t{maxShare} * documents;
+}
+
 // The chunks of templates, and, with maxShare (ten-thousandths, -1 off), those held by more than
 // that share of the set's documents. Templates and documents are numbered in one dictionary.
 [[nodiscard]] TLeftOut findLeftOut(const TFiles& files, const std::vector<std::unique_ptr<TDocument>>& templates,

@@ -12,9 +12,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "base/text.h"
 #include "cluster/join.h"
 #include "cluster/wire.h"
 #include "compare/compare.h"
+#include "compare/leaveout.h"
 #include "context/logging.h"
 #include "grams/extract.h"
 #include "preproc/preproc.h"
@@ -34,7 +36,7 @@ constexpr int64_t kPassBytes = int64_t{16} << 20;
 bool sharedOut(const TConfig& config, TKeyValueFile& store) {
   return (config.collusionMode == 2 || config.collusionMode == 3) && config.archive.empty() &&
          config.summaryFile.empty() && config.htmlReport.empty() && config.groupsFile.empty() &&
-         config.maxDocumentShare <= 0 && store.lookup("templateFile1").empty();
+         store.lookup("templateFile1").empty();
 }
 
 class TClusterRun {
@@ -51,6 +53,10 @@ class TClusterRun {
   bool preprocess();
   bool extract();
   void numberGlobally();
+  // With maxDocumentShare: the chunks held by more than that share of the study's documents leave
+  // every set; process 0 logs how many.
+  void leaveOutCommon();
+  bool tooCommon(uint32_t holding) const { return heldByTooMany(holding, config.maxDocumentShare, total()); }
   // How many passes an exchange of bytes (this process's part) takes: the same on every process,
   // at most 255.
   uint32_t passesFor(int64_t bytes);
@@ -107,6 +113,8 @@ class TClusterRun {
   // Per local chunk number: how many of the study's documents hold it.
   std::vector<uint32_t> holders;
   std::vector<uint64_t> globalOf;
+  // The distinct chunks this process owns that are too common (maxDocumentShare).
+  int64_t commonOwned = 0;
   // Other processes' documents' sets, fetched for verifying.
   std::unordered_map<int32_t, std::vector<uint64_t>> fetched;
 };
@@ -317,6 +325,7 @@ void TClusterRun::numberGlobally() {
       }
     }
   }
+  leaveOutCommon();
   localIds.resize(static_cast<size_t>(local.size()));
   std::vector<std::pair<uint64_t, uint32_t>> order;
   for (int d = 0; d < local.size(); ++d) {
@@ -327,6 +336,23 @@ void TClusterRun::numberGlobally() {
     ids.reserve(order.size());
     for (const auto& [global, id] : order) ids.push_back(id);
   }
+}
+
+void TClusterRun::leaveOutCommon() {
+  if (config.maxDocumentShare <= 0) return;
+  std::vector<char> leftOut(holders.size(), 0);
+  bool any = false;
+  for (size_t id = 0; id < holders.size(); ++id) {
+    if (tooCommon(holders[id])) leftOut[id] = any = true;
+  }
+  if (any) {
+    for (int d = 0; d < local.size(); ++d) local.document(d)->leaveOut(leftOut);
+  }
+  std::string mine;
+  TWireWriter(mine).put<int64_t>(commonOwned);
+  int64_t common = 0;
+  for (const std::string& theirs : exchange.gather(mine)) common += TWireReader(theirs).get<int64_t>();
+  if (exchange.leads()) logInfo("log_chunks_left_out_common", intToText(static_cast<int32_t>(common)));
 }
 
 // The owner's part of a pass: the distinct chunks received, numbered from numbered on, and for
@@ -370,6 +396,7 @@ std::vector<std::string> TClusterRun::numberSlice(const std::vector<std::string>
       order[static_cast<size_t>(r)].push_back(number);
     }
   }
+  for (const uint32_t count : counts) commonOwned += tooCommon(count) ? 1 : 0;
   std::vector<std::string> replies(static_cast<size_t>(ranks));
   for (int r = 0; r < ranks; ++r) {
     TWireWriter out(replies[static_cast<size_t>(r)]);
