@@ -263,6 +263,24 @@ bool TClusterRun::extract() {
   return true;
 }
 
+// The items 0 .. count - 1 grouped by their pass (passOf(item), below passes; passes for none),
+// ascending within each: pass p's are items[start[p]] .. items[start[p + 1] - 1]. Each pass then
+// visits only its own.
+template <typename PassOf>
+void bucketByPass(uint32_t count, uint32_t passes, PassOf passOf, std::vector<uint32_t>& items,
+                  std::vector<size_t>& start) {
+  start.assign(size_t{passes} + 2, 0);
+  for (uint32_t i = 0; i < count; ++i) ++start[size_t{passOf(i)} + 1];
+  for (size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
+  items.resize(start[passes]);
+  std::vector<size_t> next(start.begin(), start.begin() + passes);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t pass = passOf(i);
+    if (pass < passes) items[next[pass]++] = i;
+  }
+  start.resize(size_t{passes} + 1);
+}
+
 uint32_t TClusterRun::passesFor(int64_t bytes) {
   std::string mine;
   TWireWriter(mine).put<int64_t>(bytes);
@@ -291,12 +309,17 @@ void TClusterRun::numberGlobally() {
     if (holders[id] > 0) bytes += static_cast<int64_t>(dictionary->chunk(id).size()) + 16;
   }
   const uint32_t passes = passesFor(bytes);
-  // The pass of each chunk held (its hash's top bits; the owner's table places by lower ones).
-  std::vector<uint8_t> passOf(chunks, 0);
-  for (uint32_t id = 0; id < chunks; ++id) {
-    if (holders[id] == 0) continue;
-    const uint64_t hash = TVocabulary::hashOf(dictionary->chunk(id));
-    passOf[id] = static_cast<uint8_t>(((hash >> 32) * passes) >> 32);
+  // The chunks held, by pass (their hash's top bits; the owner's table places by lower ones).
+  std::vector<uint32_t> byPass;
+  std::vector<size_t> passStart;
+  {
+    std::vector<uint8_t> passOf(chunks, static_cast<uint8_t>(passes));  // passes: not held
+    for (uint32_t id = 0; id < chunks; ++id) {
+      if (holders[id] == 0) continue;
+      const uint64_t hash = TVocabulary::hashOf(dictionary->chunk(id));
+      passOf[id] = static_cast<uint8_t>(((hash >> 32) * passes) >> 32);
+    }
+    bucketByPass(chunks, passes, [&](uint32_t id) { return passOf[id]; }, byPass, passStart);
   }
   globalOf.assign(chunks, 0);
   uint32_t numbered = 0;  // distinct chunks this process owns, over the passes so far
@@ -304,8 +327,8 @@ void TClusterRun::numberGlobally() {
   for (uint32_t pass = 0; pass < passes; ++pass) {
     std::vector<std::string> outgoing(static_cast<size_t>(ranks));
     for (std::vector<uint32_t>& ids : sentIds) ids.clear();
-    for (uint32_t id = 0; id < chunks; ++id) {
-      if (holders[id] == 0 || passOf[id] != pass) continue;
+    for (size_t k = passStart[pass]; k < passStart[pass + 1]; ++k) {
+      const uint32_t id = byPass[k];
       const std::string_view chunk = dictionary->chunk(id);
       const uint64_t hash = TVocabulary::hashOf(chunk);
       const size_t owner = static_cast<size_t>((hash >> 20) % static_cast<uint64_t>(ranks));
@@ -440,23 +463,30 @@ std::vector<std::vector<int32_t>> TClusterRun::candidates() {
     int32_t document;
     int32_t size;
   };
-  const uint64_t passes = passesFor(static_cast<int64_t>(prefixes.size() * sizeof(TPosting)));
+  if (prefixes.size() >= UINT32_MAX) throw std::runtime_error("its documents' prefixes hold too many chunks");
+  const uint32_t passes = passesFor(static_cast<int64_t>(prefixes.size() * sizeof(TPosting)));
+  // The prefixes' places by pass: a chunk's pass follows its owner's numbers.
+  std::vector<uint32_t> byPass;
+  std::vector<size_t> passStart;
   const uint64_t rankCount = static_cast<uint64_t>(ranks);
+  bucketByPass(
+      static_cast<uint32_t>(prefixes.size()), passes,
+      [&](uint32_t k) { return static_cast<uint32_t>(globalOf[prefixes[k]] / rankCount % passes); }, byPass,
+      passStart);
   std::vector<TPosting> postings;
   std::vector<TSizedDocument> group;
   std::vector<int32_t> pairs;
-  for (uint64_t pass = 0; pass < passes; ++pass) {
+  for (uint32_t pass = 0; pass < passes; ++pass) {
     std::vector<std::string> outgoing(static_cast<size_t>(ranks));
-    for (int d = 0; d < local.size(); ++d) {
-      const int32_t size = static_cast<int32_t>(local.document(d)->comparedChunkIds().size());
-      for (size_t k = prefixStart[static_cast<size_t>(d)]; k < prefixStart[static_cast<size_t>(d) + 1]; ++k) {
-        const uint64_t global = globalOf[prefixes[k]];
-        if (global / rankCount % passes != pass) continue;
-        TWireWriter out(outgoing[static_cast<size_t>(global % rankCount)]);
-        out.put<uint64_t>(global);
-        out.put<int32_t>(localFirst() + d);
-        out.put<int32_t>(size);
-      }
+    size_t d = 0;
+    for (size_t place = passStart[pass]; place < passStart[pass + 1]; ++place) {
+      const uint32_t k = byPass[place];
+      while (prefixStart[d + 1] <= k) ++d;  // places ascend within a pass
+      const uint64_t global = globalOf[prefixes[k]];
+      TWireWriter out(outgoing[static_cast<size_t>(global % rankCount)]);
+      out.put<uint64_t>(global);
+      out.put<int32_t>(localFirst() + static_cast<int32_t>(d));
+      out.put<int32_t>(static_cast<int32_t>(local.document(static_cast<int>(d))->comparedChunkIds().size()));
     }
     std::vector<std::string> incoming = exchange.allToAll(std::move(outgoing));
     postings.clear();
