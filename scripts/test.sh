@@ -33,8 +33,12 @@ section() {
   return $status
 }
 
+# The test trees are optimised as the default build is, without its debug information, which
+# takes a third of their build time.
+optimised=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+
 native_tests() {
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTX_BUILD_TESTS=ON >/dev/null &&
+  cmake -S "$root" -B "$build" -G Ninja "${optimised[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
     cmake --build "$build" -j2 &&
     (cd "$build" && ctest --output-on-failure -j2)
 }
@@ -48,7 +52,7 @@ sanitizer_tests() {
 
 i686_build() {
   cmake -S "$root" -B "$i686" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTX_BUILD_TESTS=ON >/dev/null &&
+    "${optimised[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
     cmake --build "$i686" -j2
 }
 

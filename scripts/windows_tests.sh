@@ -59,7 +59,8 @@ configure_win64() {
   mkdir -p "$win64" || return 1
   run_logged "$win64/configure.log" cmake -S "$root" -B "$win64" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DTX_BUILD_TESTS=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE"
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE" \
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"  # no debug information: a third of the build
 }
 
 build_win64_collusion() {
