@@ -73,13 +73,15 @@ done
 # 3, with minimums that keep many pairs and few.
 generated="$work/generated"
 python3 "$root/tests/mpi/essays.py" "$generated" || { echo "cannot make the essays"; exit 2; }
-config() {  # NAME MODE MINIMUM [SHARE]: a study of every essay
+config() {  # NAME MODE MINIMUM [SHARE [TEMPLATES]]: a study of every essay
   mkdir -p "$generated/$1/voc" "$generated/$1/rep"
   {
     printf 'interLangFileName=%s\nlanguageFileName=%s\nsaveLogIn=%s\n' "$root/example/messages-en.txt" "$root/example/lists-en.txt" "$1"
     printf 'dirVocabularies=%s/voc\ndirReports=%s/rep\nisToshowLog=1\nisToshowWarning=1\n' "$1" "$1"
     printf 'collusionMode=%s\nremovePontuation=1\nlowerCase=1\nremoveStopWords=1\nminSimilarity=%s\n' "$2" "$3"
     [ -z "${4:-}" ] || printf 'maxDocumentShare=%s\n' "$4"
+    # The task as a template, and one that is not there.
+    [ -z "${5:-}" ] || printf 'templateFile1=task.txt\ntemplateFile2=gone.txt\n'
     local k=1 i
     for ((i = 0; i < 60; ++i)); do echo "file$k=class/new$i.txt"; k=$((k + 1)); done
     for ((i = 0; i < 540; ++i)); do echo "file$k=archive/essay$i.txt"; k=$((k + 1)); done
@@ -92,7 +94,9 @@ config m2-all 2 0
 # The task's wording left out: held by two essays in three, and copies held by a few.
 config m3-half-share 3 0.5 0.5
 config m3-tenth-share 3 0.1 0.004
-for name in m3-half m3-tenth m2-tenth m2-all m3-half-share m3-tenth-share; do study "essays $name" "$generated" "$name.cfg"; done
+config m3-template 3 0.1 "" templates
+config m2-template-share 2 0 0.004 templates
+for name in m3-half m3-tenth m2-tenth m2-all m3-half-share m3-tenth-share m3-template m2-template-share; do study "essays $name" "$generated" "$name.cfg"; done
 # Passes of a few kilobytes: the numbering and the candidates in as many rounds as they go to.
 for name in m3-tenth m2-all; do
   TXCOLLUSION_MPI_PASS_BYTES=4096 study "essays $name, small passes" "$generated" "$name.cfg"

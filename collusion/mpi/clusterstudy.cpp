@@ -29,14 +29,16 @@ enum : int64_t { kRelease = 0, kStudy = 1 };
 
 // Vocabulary files go to process 0 in batches of about this many bytes.
 constexpr size_t kVocabularyBatch = size_t{16} << 20;
+// A chunk's count of documents travels with this bit set when a template holds it.
+constexpr uint32_t kInTemplate = 0x80000000u;
+
 // Chunks are numbered, and candidates found, in passes of about this many bytes sent by the
 // process that sends most (TXCOLLUSION_MPI_PASS_BYTES when set): less memory, more rounds.
 constexpr int64_t kPassBytes = int64_t{16} << 20;
 
-bool sharedOut(const TConfig& config, TKeyValueFile& store) {
+bool sharedOut(const TConfig& config) {
   return (config.collusionMode == 2 || config.collusionMode == 3) && config.archive.empty() &&
-         config.summaryFile.empty() && config.htmlReport.empty() && config.groupsFile.empty() &&
-         store.lookup("templateFile1").empty();
+         config.summaryFile.empty() && config.htmlReport.empty() && config.groupsFile.empty();
 }
 
 class TClusterRun {
@@ -53,9 +55,11 @@ class TClusterRun {
   bool preprocess();
   bool extract();
   void numberGlobally();
-  // With maxDocumentShare: the chunks held by more than that share of the study's documents leave
-  // every set; process 0 logs how many.
-  void leaveOutCommon();
+  // The chunks of templates, and with maxDocumentShare those held by more than that share of the
+  // study's documents, leave every set; process 0 logs how many of each.
+  void leaveOutChunks();
+  // This process's chunk dictionary: its documents', or its templates' when it has no document.
+  const TChunkDictionary* chunkDictionary() const;
   bool tooCommon(uint32_t holding) const { return heldByTooMany(holding, config.maxDocumentShare, total()); }
   // How many passes an exchange of bytes (this process's part) takes: the same on every process,
   // at most 255.
@@ -113,7 +117,16 @@ class TClusterRun {
   // Per local chunk number: how many of the study's documents hold it.
   std::vector<uint32_t> holders;
   std::vector<uint64_t> globalOf;
-  // The distinct chunks this process owns that are too common (maxDocumentShare).
+  // Whether the configuration lists templates; the last process's templates, which it reads after
+  // its documents as one process does, until their chunks are numbered.
+  bool templatesListed = false;
+  std::vector<std::unique_ptr<TDocument>> templates;
+  int64_t templatesRead = 0;
+  // Per local chunk number: whether a template holds it.
+  std::vector<char> templateChunk;
+  // The distinct chunks this process owns that templates hold and documents too, and the others
+  // that are too common (maxDocumentShare).
+  int64_t templateOwned = 0;
   int64_t commonOwned = 0;
   // Other processes' documents' sets, fetched for verifying.
   std::unordered_map<int32_t, std::vector<uint64_t>> fetched;
@@ -162,9 +175,12 @@ std::string TClusterRun::keptOf(const std::vector<const TDocument*>& before) con
   return kept;
 }
 
+// The documents of files, templates left out: they count as no document of the study.
 std::vector<const TDocument*> documentsOf(const TFiles& files) {
   std::vector<const TDocument*> documents;
-  for (int i = 0; i < files.size(); ++i) documents.push_back(files.document(i));
+  for (int i = 0; i < files.size(); ++i) {
+    if (!files.document(i)->isTemplate()) documents.push_back(files.document(i));
+  }
   return documents;
 }
 
@@ -211,9 +227,13 @@ bool TClusterRun::list(TKeyValueFile& store) {
     throw std::runtime_error("it lists " + std::to_string(local.size()) + " documents, rank 0 " + std::to_string(listed));
   }
   if (added <= 0) return false;
-  const int64_t count = local.size();
+  // Templates come after the documents; the last process keeps them after its run.
+  const int64_t count = static_cast<int64_t>(documentsOf(local).size());
+  templatesListed = count < local.size();
   const int rank = exchange.rank();
-  local.keepRange(static_cast<int>(count * rank / ranks), static_cast<int>(count * (rank + 1) / ranks));
+  local.keepRange(static_cast<int>(count * rank / ranks),
+                  rank == ranks - 1 ? local.size() : static_cast<int>(count * (rank + 1) / ranks));
+  if (all != nullptr) all->takeTemplates();
   return true;
 }
 
@@ -258,6 +278,8 @@ bool TClusterRun::extract() {
   if (local.size() > 0) extractor.extractAll(local);
   shipLog();
   applyKept(keptOf(before));
+  templates = local.takeTemplates();
+  templatesRead = static_cast<int64_t>(templates.size());
   if (total() == 0) return false;
   if (exchange.leads()) logInfo("log_extracted_chunks", "", true);
   return true;
@@ -297,16 +319,22 @@ uint32_t TClusterRun::passesFor(int64_t bytes) {
 // and counts the documents holding it; each comes back with both. They go in passes, each a slice
 // of the hash space, so that only a slice's messages are held at a time.
 void TClusterRun::numberGlobally() {
-  const TChunkDictionary* dictionary = local.size() > 0 ? local.document(0)->chunkDictionary() : nullptr;
+  const TChunkDictionary* dictionary = chunkDictionary();
   const uint32_t chunks = dictionary != nullptr ? dictionary->size() : 0;
   // This process's documents holding each chunk, until the study's come back in their place.
   holders.assign(chunks, 0);
   for (int d = 0; d < local.size(); ++d) {
     for (const uint32_t id : local.document(d)->comparedChunkIds()) ++holders[id];
   }
+  // A template's chunks go to their owners too, held or not here: other processes' documents may.
+  templateChunk.assign(chunks, 0);
+  for (const std::unique_ptr<TDocument>& document : templates) {
+    for (const uint32_t id : document->chunkIds()) templateChunk[id] = 1;
+  }
+  const auto sent = [&](uint32_t id) { return holders[id] > 0 || templateChunk[id] != 0; };
   int64_t bytes = 0;
   for (uint32_t id = 0; id < chunks; ++id) {
-    if (holders[id] > 0) bytes += static_cast<int64_t>(dictionary->chunk(id).size()) + 16;
+    if (sent(id)) bytes += static_cast<int64_t>(dictionary->chunk(id).size()) + 16;
   }
   const uint32_t passes = passesFor(bytes);
   // The chunks held, by pass (their hash's top bits; the owner's table places by lower ones).
@@ -315,7 +343,7 @@ void TClusterRun::numberGlobally() {
   {
     std::vector<uint8_t> passOf(chunks, static_cast<uint8_t>(passes));  // passes: not held
     for (uint32_t id = 0; id < chunks; ++id) {
-      if (holders[id] == 0) continue;
+      if (!sent(id)) continue;
       const uint64_t hash = TVocabulary::hashOf(dictionary->chunk(id));
       passOf[id] = static_cast<uint8_t>(((hash >> 32) * passes) >> 32);
     }
@@ -335,7 +363,7 @@ void TClusterRun::numberGlobally() {
       TWireWriter out(outgoing[owner]);
       out.put<uint64_t>(hash);
       out.putText(chunk);
-      out.put<uint32_t>(holders[id]);
+      out.put<uint32_t>(holders[id] | (templateChunk[id] != 0 ? kInTemplate : 0));
       sentIds[owner].push_back(id);
     }
     std::vector<std::string> replies = numberSlice(exchange.allToAll(std::move(outgoing)), numbered);
@@ -344,11 +372,14 @@ void TClusterRun::numberGlobally() {
       TWireReader in(answers[static_cast<size_t>(r)]);
       for (const uint32_t id : sentIds[static_cast<size_t>(r)]) {
         globalOf[id] = in.get<uint64_t>();
-        holders[id] = in.get<uint32_t>();
+        const uint32_t holding = in.get<uint32_t>();
+        holders[id] = holding & ~kInTemplate;
+        if ((holding & kInTemplate) != 0) templateChunk[id] = 1;
       }
     }
   }
-  leaveOutCommon();
+  templates.clear();
+  leaveOutChunks();
   localIds.resize(static_cast<size_t>(local.size()));
   std::vector<std::pair<uint64_t, uint32_t>> order;
   for (int d = 0; d < local.size(); ++d) {
@@ -361,21 +392,37 @@ void TClusterRun::numberGlobally() {
   }
 }
 
-void TClusterRun::leaveOutCommon() {
-  if (config.maxDocumentShare <= 0) return;
+const TChunkDictionary* TClusterRun::chunkDictionary() const {
+  if (local.size() > 0) return local.document(0)->chunkDictionary();
+  return templates.empty() ? nullptr : templates.front()->chunkDictionary();
+}
+
+void TClusterRun::leaveOutChunks() {
+  if (!templatesListed && config.maxDocumentShare <= 0) return;
   std::vector<char> leftOut(holders.size(), 0);
   bool any = false;
   for (size_t id = 0; id < holders.size(); ++id) {
-    if (tooCommon(holders[id])) leftOut[id] = any = true;
+    if (holders[id] > 0 && (templateChunk[id] != 0 || tooCommon(holders[id]))) leftOut[id] = any = true;
   }
   if (any) {
     for (int d = 0; d < local.size(); ++d) local.document(d)->leaveOut(leftOut);
   }
+  std::vector<char>().swap(templateChunk);
   std::string mine;
-  TWireWriter(mine).put<int64_t>(commonOwned);
-  int64_t common = 0;
-  for (const std::string& theirs : exchange.gather(mine)) common += TWireReader(theirs).get<int64_t>();
-  if (exchange.leads()) logInfo("log_chunks_left_out_common", intToText(static_cast<int32_t>(common)));
+  TWireWriter out(mine);
+  out.put<int64_t>(templatesRead);
+  out.put<int64_t>(templateOwned);
+  out.put<int64_t>(commonOwned);
+  int64_t read = 0, fromTemplates = 0, common = 0;
+  for (const std::string& theirs : exchange.gather(mine)) {
+    TWireReader in(theirs);
+    read += in.get<int64_t>();
+    fromTemplates += in.get<int64_t>();
+    common += in.get<int64_t>();
+  }
+  if (!exchange.leads()) return;
+  if (read > 0) logInfo("log_chunks_left_out_template", intToText(static_cast<int32_t>(fromTemplates)));
+  if (config.maxDocumentShare > 0) logInfo("log_chunks_left_out_common", intToText(static_cast<int32_t>(common)));
 }
 
 // The owner's part of a pass: the distinct chunks received, numbered from numbered on, and for
@@ -415,11 +462,19 @@ std::vector<std::string> TClusterRun::numberSlice(const std::vector<std::string>
           break;
         }
       }
-      counts[number] += count;
+      // The flag kept, the documents added: a count stays far below the flag's bit.
+      counts[number] = (counts[number] | (count & kInTemplate)) + (count & ~kInTemplate);
       order[static_cast<size_t>(r)].push_back(number);
     }
   }
-  for (const uint32_t count : counts) commonOwned += tooCommon(count) ? 1 : 0;
+  for (const uint32_t count : counts) {
+    const uint32_t holding = count & ~kInTemplate;
+    if ((count & kInTemplate) != 0) {
+      templateOwned += holding > 0 ? 1 : 0;
+    } else {
+      commonOwned += tooCommon(holding) ? 1 : 0;
+    }
+  }
   std::vector<std::string> replies(static_cast<size_t>(ranks));
   for (int r = 0; r < ranks; ++r) {
     TWireWriter out(replies[static_cast<size_t>(r)]);
@@ -765,7 +820,7 @@ bool TClusterRun::run(TKeyValueFile& store, TFiles* listing) {
 }  // namespace
 
 bool TClusterStudy::runDocuments(TKeyValueFile& store) {
-  if (!sharedOut(environment->config, store)) return TStudy::runDocuments(store);
+  if (!sharedOut(environment->config)) return TStudy::runDocuments(store);
   exchange.broadcast(kStudy);
   // The others wait in the middle of a phase: a failure here ends the job at once, before any
   // output (the log among them) is written.

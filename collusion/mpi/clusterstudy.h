@@ -11,7 +11,7 @@
 #include "run/study.h"
 
 // Process 0's study. A configuration the cluster does not share out (collusionMode 1, an archive,
-// templates, the summary and the pages) runs in process 0 alone.
+// the summary and the pages) runs in process 0 alone.
 class TClusterStudy : public TStudy {
  public:
   explicit TClusterStudy(TExchange& exchange) : exchange(exchange) {}

@@ -1,6 +1,7 @@
 # Essays for the cluster tests: FOLDER/archive/essay0..539.txt of their own, and FOLDER/class/new0..59.txt,
 # of which every fifth copies most of an earlier essay and every tenth a third of a classmate's.
-# Two essays in three open with the task's wording, which maxDocumentShare leaves out.
+# Two essays in three open with the task's wording, which maxDocumentShare leaves out, and so
+# does the template FOLDER/task.txt.
 import os, random, sys
 folder = sys.argv[1]
 os.makedirs(folder + "/archive"); os.makedirs(folder + "/class")
@@ -14,6 +15,7 @@ def essay(seed):
 def write(path, text):
     with open(path, "w") as out:
         out.write(". ".join(" ".join(text[k:k + 12]).capitalize() for k in range(0, len(text), 12)) + ".\n")
+write(f"{folder}/task.txt", task)
 for i in range(540):
     write(f"{folder}/archive/essay{i}.txt", essay(1000 + i))
 for i in range(60):
