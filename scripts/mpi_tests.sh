@@ -97,8 +97,39 @@ config m3-tenth-share 3 0.1 0.004
 config m3-template 3 0.1 "" templates
 config m2-template-share 2 0 0.004 templates
 for name in m3-half m3-tenth m2-tenth m2-all m3-half-share m3-tenth-share m3-template m2-template-share; do study "essays $name" "$generated" "$name.cfg"; done
+# Small studies at the edges: more processes than documents, a last process left with templates
+# only, a template that is missing, one that is a document, one that shares nothing.
+tiny="$work/tiny"
+mkdir -p "$tiny"
+cp "$generated"/archive/essay{0..4}.txt "$generated/task.txt" "$tiny/"
+echo "Zebra quartz vortex nimbus pylon quasar lantern orbit." >"$tiny/unrelated.txt"
+tiny_config() {  # NAME LINE...: a small study with these lines
+  local name=$1
+  shift
+  mkdir -p "$tiny/$name/voc" "$tiny/$name/rep"
+  {
+    printf 'interLangFileName=%s\nlanguageFileName=%s\nsaveLogIn=%s\n' "$root/example/messages-en.txt" "$root/example/lists-en.txt" "$name"
+    printf 'dirVocabularies=%s/voc\ndirReports=%s/rep\nisToshowLog=1\nisToshowWarning=1\n' "$name" "$name"
+    printf 'removePontuation=1\nlowerCase=1\nremoveStopWords=1\n'
+    printf '%s\n' "$@"
+  } >"$tiny/$name.cfg"
+}
+tiny_config more-processes collusionMode=3 minSimilarity=0 file1=./essay0.txt file2=./essay1.txt file3=./essay2.txt \
+  templateFile1=task.txt
+tiny_config last-has-templates-only collusionMode=3 minSimilarity=0 maxDocumentShare=0.5 file1=./essay0.txt \
+  file2=./essay1.txt file3=./essay2.txt file4=./gone1.txt file5=./gone2.txt templateFile1=task.txt templateFile2=unrelated.txt
+tiny_config template-missing collusionMode=2 minSimilarity=0.1 maxDocumentShare=0.5 file1=./essay0.txt \
+  file2=./essay1.txt file3=./essay2.txt file4=./essay3.txt templateFile1=gone.txt
+tiny_config template-is-document collusionMode=2 minSimilarity=0.1 file1=./essay0.txt file2=./essay1.txt \
+  file3=./essay2.txt file4=./essay3.txt templateFile1=essay1.txt
+tiny_config template-shares-nothing collusionMode=3 minSimilarity=0.5 file1=./essay0.txt file2=./essay1.txt \
+  file3=./essay2.txt file4=./essay3.txt templateFile1=unrelated.txt
+for name in more-processes last-has-templates-only template-missing template-is-document template-shares-nothing; do
+  study "small $name" "$tiny" "$name.cfg"
+done
+
 # Passes of a few kilobytes: the numbering and the candidates in as many rounds as they go to.
-for name in m3-tenth m2-all; do
+for name in m3-tenth m2-all m3-template m2-template-share; do
   TXCOLLUSION_MPI_PASS_BYTES=4096 study "essays $name, small passes" "$generated" "$name.cfg"
 done
 

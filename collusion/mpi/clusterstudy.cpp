@@ -337,7 +337,8 @@ void TClusterRun::numberGlobally() {
     if (sent(id)) bytes += static_cast<int64_t>(dictionary->chunk(id).size()) + 16;
   }
   const uint32_t passes = passesFor(bytes);
-  // The chunks held, by pass (their hash's top bits; the owner's table places by lower ones).
+  // The chunks held, by pass: their hash mixed, so that a pass's chunks spread over the owner's
+  // table, which places them by the hash's upper half.
   std::vector<uint32_t> byPass;
   std::vector<size_t> passStart;
   {
@@ -345,7 +346,7 @@ void TClusterRun::numberGlobally() {
     for (uint32_t id = 0; id < chunks; ++id) {
       if (!sent(id)) continue;
       const uint64_t hash = TVocabulary::hashOf(dictionary->chunk(id));
-      passOf[id] = static_cast<uint8_t>(((hash >> 32) * passes) >> 32);
+      passOf[id] = static_cast<uint8_t>((((hash * 0x9E3779B97F4A7C15u) >> 32) * passes) >> 32);
     }
     bucketByPass(chunks, passes, [&](uint32_t id) { return passOf[id]; }, byPass, passStart);
   }
