@@ -3,8 +3,6 @@
 // so that the log reads as the program of one process writes it.
 #include "mpi/clusterstudy.h"
 
-#include <mpi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -309,9 +307,9 @@ uint32_t TClusterRun::passesFor(int64_t bytes) {
   int64_t largest = 0;
   for (const std::string& theirs : exchange.gather(mine)) largest = std::max(largest, TWireReader(theirs).get<int64_t>());
   // Process 0's setting holds: the others' environments may differ.
-  int64_t pass = kPassBytes;
   const char* given = std::getenv("TXCOLLUSION_MPI_PASS_BYTES");
-  if (given != nullptr && std::strtoll(given, nullptr, 10) > 0) pass = std::strtoll(given, nullptr, 10);
+  const int64_t setting = given != nullptr ? std::strtoll(given, nullptr, 10) : 0;
+  const int64_t pass = setting > 0 ? setting : kPassBytes;
   return static_cast<uint32_t>(exchange.broadcast(std::clamp<int64_t>(largest / pass + 1, 1, 255)));
 }
 
@@ -827,13 +825,9 @@ bool TClusterStudy::runDocuments(TKeyValueFile& store) {
   // output (the log among them) is written.
   try {
     return runShared(store);
-  } catch (const std::exception& error) {
-    printErrorLine("txcollusion-mpi: rank 0 failed: " + std::string(error.what()));
   } catch (...) {
-    printErrorLine("txcollusion-mpi: rank 0 failed");
+    abortRun(0);
   }
-  MPI_Abort(MPI_COMM_WORLD, 1);
-  return false;
 }
 
 bool TClusterStudy::runShared(TKeyValueFile& store) {

@@ -4,7 +4,12 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+#include "base/textfile.h"
+#include "run/console.h"
 
 namespace {
 
@@ -99,4 +104,19 @@ std::string TExchange::receiveFrom(int source) {
     check(MPI_Recv(bytes.data() + done, count, MPI_BYTE, source, 2, MPI_COMM_WORLD, MPI_STATUS_IGNORE), "MPI_Recv");
   }
   return bytes;
+}
+
+void abortRun(int rank) {
+  std::string reason;
+  try {
+    throw;
+  } catch (const CmtException& error) {
+    reason = ": " + error.getMessage();
+  } catch (const std::exception& error) {
+    reason = ": " + std::string(error.what());
+  } catch (...) {
+  }
+  printErrorLine("txcollusion-mpi: rank " + std::to_string(rank) + " failed" + reason);
+  MPI_Abort(MPI_COMM_WORLD, 1);
+  std::abort();  // MPI_Abort does not return
 }

@@ -32,3 +32,7 @@ class TExchange {
   int sizeValue = 1;
   int64_t sent = 0;
 };
+
+// In a catch block: names the failing process and the exception's reason on the error stream
+// ("txcollusion-mpi: rank N failed: reason"), then ends the whole job with status 1.
+[[noreturn]] void abortRun(int rank);

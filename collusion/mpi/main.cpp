@@ -4,11 +4,9 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <vector>
 
-#include "base/textfile.h"
 #include "cluster/wire.h"
 #include "mpi/clusterstudy.h"
 #include "mpi/exchange.h"
@@ -56,15 +54,8 @@ int main(int argc, char** argv) {
       serveStudies(path, exchange);
     }
     reportFigures(exchange);
-  } catch (const CmtException& error) {
-    printErrorLine("txcollusion-mpi: rank " + std::to_string(rank) + " failed: " + error.getMessage());
-    MPI_Abort(MPI_COMM_WORLD, 1);
-  } catch (const std::exception& error) {
-    printErrorLine("txcollusion-mpi: rank " + std::to_string(rank) + " failed: " + error.what());
-    MPI_Abort(MPI_COMM_WORLD, 1);
   } catch (...) {
-    printErrorLine("txcollusion-mpi: rank " + std::to_string(rank) + " failed");
-    MPI_Abort(MPI_COMM_WORLD, 1);
+    abortRun(rank);
   }
   MPI_Finalize();
   return status;
