@@ -255,7 +255,7 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
             const int64_t chunks2 = std::max<int64_t>(int64_t{archived[j].chunks} - mayLeaveOut[j], shared);
             common[j] = 0;
             if (shared == 0) continue;
-            const int32_t most = tenThousandths(static_cast<double>(extendedRatio(shared, chunks1 + chunks2 - shared)));
+            const int32_t most = pairSimilarity(chunks1, chunks2, shared);
             if (most >= minSimilarity) reach.push_back(j);
           }
           seen.clear();

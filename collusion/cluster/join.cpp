@@ -1,7 +1,7 @@
 // Prefix and length filters of the exact set-similarity join.
 #include "cluster/join.h"
 
-#include "compare/compare.h"
+#include <cstddef>
 
 namespace {
 
@@ -37,9 +37,4 @@ void candidatePairs(const std::vector<TSizedDocument>& holders, int mode, int32_
       pairs.push_back(holders[b].document);
     }
   }
-}
-
-int32_t pairSimilarity(int64_t first, int64_t second, int64_t common) {
-  if (common <= 0) return 0;
-  return tenThousandths(static_cast<double>(extendedRatio(common, first + second - common)));
 }

@@ -1,7 +1,6 @@
 // The exact set-similarity join of a cluster run, without the cluster: which pairs a similarity
-// minimum lets through before their sets are compared (prefix and length filters), and the
-// comparison of two sets of chunk numbers. Similarities are in ten-thousandths, as the reports
-// print them.
+// minimum lets through before their sets are compared (prefix and length filters). Similarities
+// are in ten-thousandths, as the reports print them (pairSimilarity).
 #pragma once
 
 #include <cstdint>
@@ -26,7 +25,3 @@ struct TSizedDocument {
 // ascending document order. Appended to pairs as i, j.
 void candidatePairs(const std::vector<TSizedDocument>& holders, int mode, int32_t minimum,
                     std::vector<int32_t>& pairs);
-
-// The similarity of two sets of these sizes sharing common chunks, in ten-thousandths, exactly as
-// the single-process comparison computes it.
-int32_t pairSimilarity(int64_t first, int64_t second, int64_t common);

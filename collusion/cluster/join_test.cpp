@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "compare/compare.h"
+
 namespace {
 
 TEST(PrefixLength, TableOfSizesAndMinimums) {

@@ -60,6 +60,11 @@ int32_t tenThousandths(double similarity) {
   return static_cast<int32_t>(scaled >> shift);
 }
 
+int32_t pairSimilarity(int64_t first, int64_t second, int64_t common) {
+  if (common <= 0) return 0;
+  return tenThousandths(static_cast<double>(extendedRatio(common, first + second - common)));
+}
+
 void TCompareGrams::configure(const TConfig& config) {
   collusionMode = config.collusionMode;
   minSimilarity = config.minSimilarity;
@@ -151,8 +156,7 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
           const int64_t chunks2 = comparedCount(*set[static_cast<size_t>(j)]);
           // Far below the minimum: no need for the exact division.
           if (minSimilarity > 0 && int64_t{shares} * 10000 < (minSimilarity - 1) * (chunks1 + chunks2 - shares)) continue;
-          const double similarity = static_cast<double>(computeSimilarity(*set[task], *set[static_cast<size_t>(j)], shares));
-          const int32_t value = tenThousandths(similarity);
+          const int32_t value = pairSimilarity(chunks1, chunks2, shares);
           if (value < minSimilarity) continue;
           results[task].push_back(TPairResult{i, j, static_cast<int32_t>(chunks1), static_cast<int32_t>(chunks2), shares, value});
         }

@@ -68,3 +68,6 @@ void sharedChunks(const TDocument& first, const TDocument& second, std::vector<s
 long double extendedRatio(int64_t numerator, int64_t denominator);
 // The exact product of similarity and 10000, truncated toward zero.
 int32_t tenThousandths(double similarity);
+// The similarity of two sets of these sizes sharing common chunks, in ten-thousandths, as the
+// reports print it.
+int32_t pairSimilarity(int64_t first, int64_t second, int64_t common);
