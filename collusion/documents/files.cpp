@@ -82,6 +82,8 @@ std::string studentName(const std::string& folder) {
   return folder.substr(0, at - 1);
 }
 
+bool isDocument(const std::unique_ptr<TDocument>& document) { return !document->isTemplate(); }
+
 }  // namespace
 
 TDocument* TFiles::document(int index) const {
@@ -171,17 +173,19 @@ int TFiles::addFiles(TKeyValueFile& store) {
 
 int TFiles::loadFiles() {
   const int loaded = readAll();
+  const auto first = std::find_if(documents.begin(), documents.end(), isDocument);
+  reportLoaded(loaded, collusionMode, first != documents.end() ? first->get() : nullptr);
+  return loaded;
+}
+
+void TFiles::reportLoaded(int loaded, int collusionMode, const TDocument* first) {
   if (loaded == 0) {
     logWarning("error_files_not_loaded");
-    return 0;
+    return;
   }
   logInfo("log_files_loaded", "", true);
   // The study ends without a pair and would otherwise not say why.
-  if (loaded == 1 && collusionMode != 1) {
-    const auto isDocument = [](const std::unique_ptr<TDocument>& document) { return !document->isTemplate(); };
-    logWarning("warning_no_pair", (*std::find_if(documents.begin(), documents.end(), isDocument))->fullPath());
-  }
-  return loaded;
+  if (loaded == 1 && collusionMode != 1) logWarning("warning_no_pair", first->fullPath());
 }
 
 void TFiles::keepRange(int first, int last) {
@@ -213,7 +217,6 @@ int TFiles::readAll() {
         documents[kept++] = std::move(document);
       });
   documents.resize(kept);
-  const auto isDocument = [](const std::unique_ptr<TDocument>& document) { return !document->isTemplate(); };
   return static_cast<int>(std::count_if(documents.begin(), documents.end(), isDocument));
 }
 

@@ -39,6 +39,8 @@ class TFiles {
   // of documents left, templates not counted. One document left in a comparing mode is
   // "warning_no_pair", none "error_files_not_loaded".
   int loadFiles();
+  // loadFiles's closing entries for loaded documents, first the first of them.
+  static void reportLoaded(int loaded, int collusionMode, const TDocument* first);
   // loadFiles without its closing entries: every document read and reported, the failed ones
   // removed; the number of documents left, templates not counted.
   int readAll();

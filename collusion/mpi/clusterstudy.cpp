@@ -240,15 +240,8 @@ bool TClusterRun::load() {
   local.readAll();
   shipLog();
   applyKept(keptOf(before));
-  if (total() == 0) {
-    if (exchange.leads()) logWarning("error_files_not_loaded");
-    return false;
-  }
-  if (exchange.leads()) {
-    logInfo("log_files_loaded", "", true);
-    if (total() == 1) logWarning("warning_no_pair", all->document(0)->fullPath());
-  }
-  return true;
+  if (exchange.leads()) TFiles::reportLoaded(total(), config.collusionMode, all->document(0));
+  return total() > 0;
 }
 
 bool TClusterRun::preprocess() {
