@@ -73,19 +73,27 @@ done
 # 3, with minimums that keep many pairs and few.
 generated="$work/generated"
 python3 "$root/tests/mpi/essays.py" "$generated" || { echo "cannot make the essays"; exit 2; }
-config() {  # NAME MODE MINIMUM [SHARE [TEMPLATES]]: a study of every essay
-  mkdir -p "$generated/$1/voc" "$generated/$1/rep"
+# write_config FOLDER NAME LINE...: FOLDER/NAME.cfg, a study writing into FOLDER/NAME with the
+# settings every study here has, then these lines.
+write_config() {
+  local folder=$1 name=$2
+  shift 2
+  mkdir -p "$folder/$name/voc" "$folder/$name/rep"
   {
-    printf 'interLangFileName=%s\nlanguageFileName=%s\nsaveLogIn=%s\n' "$root/example/messages-en.txt" "$root/example/lists-en.txt" "$1"
-    printf 'dirVocabularies=%s/voc\ndirReports=%s/rep\nisToshowLog=1\nisToshowWarning=1\n' "$1" "$1"
-    printf 'collusionMode=%s\nremovePontuation=1\nlowerCase=1\nremoveStopWords=1\nminSimilarity=%s\n' "$2" "$3"
-    [ -z "${4:-}" ] || printf 'maxDocumentShare=%s\n' "$4"
-    # The task as a template, and one that is not there.
-    [ -z "${5:-}" ] || printf 'templateFile1=task.txt\ntemplateFile2=gone.txt\n'
-    local k=1 i
-    for ((i = 0; i < 60; ++i)); do echo "file$k=class/new$i.txt"; k=$((k + 1)); done
-    for ((i = 0; i < 540; ++i)); do echo "file$k=archive/essay$i.txt"; k=$((k + 1)); done
-  } >"$generated/$1.cfg"
+    printf 'interLangFileName=%s\nlanguageFileName=%s\nsaveLogIn=%s\n' "$root/example/messages-en.txt" "$root/example/lists-en.txt" "$name"
+    printf 'dirVocabularies=%s/voc\ndirReports=%s/rep\nisToshowLog=1\nisToshowWarning=1\n' "$name" "$name"
+    printf 'removePontuation=1\nlowerCase=1\nremoveStopWords=1\n'
+    printf '%s\n' "$@"
+  } >"$folder/$name.cfg"
+}
+config() {  # NAME MODE MINIMUM [SHARE [TEMPLATES]]: a study of every essay
+  local lines=("collusionMode=$2" "minSimilarity=$3") k=1 i
+  [ -z "${4:-}" ] || lines+=("maxDocumentShare=$4")
+  # The task as a template, and one that is not there.
+  [ -z "${5:-}" ] || lines+=(templateFile1=task.txt templateFile2=gone.txt)
+  for ((i = 0; i < 60; ++i)); do lines+=("file$k=class/new$i.txt"); k=$((k + 1)); done
+  for ((i = 0; i < 540; ++i)); do lines+=("file$k=archive/essay$i.txt"); k=$((k + 1)); done
+  write_config "$generated" "$1" "${lines[@]}"
 }
 config m3-half 3 0.5
 config m3-tenth 3 0.1
@@ -103,17 +111,7 @@ tiny="$work/tiny"
 mkdir -p "$tiny"
 cp "$generated"/archive/essay{0..4}.txt "$generated/task.txt" "$tiny/"
 echo "Zebra quartz vortex nimbus pylon quasar lantern orbit." >"$tiny/unrelated.txt"
-tiny_config() {  # NAME LINE...: a small study with these lines
-  local name=$1
-  shift
-  mkdir -p "$tiny/$name/voc" "$tiny/$name/rep"
-  {
-    printf 'interLangFileName=%s\nlanguageFileName=%s\nsaveLogIn=%s\n' "$root/example/messages-en.txt" "$root/example/lists-en.txt" "$name"
-    printf 'dirVocabularies=%s/voc\ndirReports=%s/rep\nisToshowLog=1\nisToshowWarning=1\n' "$name" "$name"
-    printf 'removePontuation=1\nlowerCase=1\nremoveStopWords=1\n'
-    printf '%s\n' "$@"
-  } >"$tiny/$name.cfg"
-}
+tiny_config() { write_config "$tiny" "$@"; }  # NAME LINE...
 tiny_config more-processes collusionMode=3 minSimilarity=0 file1=./essay0.txt file2=./essay1.txt file3=./essay2.txt \
   templateFile1=task.txt
 tiny_config last-has-templates-only collusionMode=3 minSimilarity=0 maxDocumentShare=0.5 file1=./essay0.txt \
