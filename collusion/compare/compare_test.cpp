@@ -8,6 +8,7 @@
 
 #include "numbered_files.h"
 #include "run_context.h"
+#include "numbered.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(SharedChunks, EachSharedChunkOnceInDescendingByteOrder) {
 TEST(SharedChunks, AShortDocumentAgainstALongOneFindsTheSameChunks) {
   NumberedFiles set;
   std::vector<std::string> many;
-  for (int i = 0; i < 400; ++i) many.push_back("m" + std::to_string(i));
+  for (int i = 0; i < 400; ++i) many.push_back(numbered("m", i));
   set.add("long.txt", many);
   set.add("short.txt", {"m0", "m399", "m17", "m170", "not in the long one", "a"});
   set.add("none.txt", {"zz"});
@@ -96,7 +97,7 @@ TEST(SharedChunks, AShortDocumentAgainstALongOneFindsTheSameChunks) {
     std::vector<std::string_view> chunks;
     sharedChunks(*files.document(other), *files.document(0), chunks);
     std::vector<std::string> expected;
-    for (int i = other == 3 ? 119 : 199; i >= 100; --i) expected.push_back("m" + std::to_string(i));
+    for (int i = other == 3 ? 119 : 199; i >= 100; --i) expected.push_back(numbered("m", i));
     EXPECT_EQ(std::vector<std::string>(chunks.begin(), chunks.end()), expected);
   }
 }
@@ -113,7 +114,7 @@ TEST(CompareAll, ModesChooseThePairsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.documents << " documents");
     NumberedFiles set;
-    for (int i = 0; i < c.documents; ++i) set.add("d" + std::to_string(i), {"shared", "own" + std::to_string(i)});
+    for (int i = 0; i < c.documents; ++i) set.add(numbered("d", i), {"shared", numbered("own", i)});
     const TFiles& files = set.numbered();
     const TComparison comparison = compareInMode(files, c.mode);
     std::vector<std::string> pairs;

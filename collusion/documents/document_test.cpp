@@ -164,7 +164,10 @@ TEST(Document, ReadsEachFormatAsTheTextItShowsAndDecodesPlainText) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + (" " + c.content.substr(0, 12)));
+    std::string trace = c.name;
+    trace += ' ';
+    trace += c.content.substr(0, 12);
+    SCOPED_TRACE(trace);
     std::string text;
     const TDocumentRead read = readDocumentText(dir.write(c.name, c.content), c.reading, UINT64_MAX, text);
     EXPECT_EQ(read.status, TReadStatus::read);

@@ -11,6 +11,7 @@
 #include "context/environment.h"
 #include "run_context.h"
 #include "temp_dir.h"
+#include "numbered.h"
 
 using namespace std::string_literals;
 
@@ -80,7 +81,7 @@ TEST(ExtractDocument, LargeTexts) {
   TExtractGrams extract;
   std::string text;
   const int words = 300000;
-  for (int i = 0; i < words; ++i) text += "w" + std::to_string(i) + (i % 7 == 0 ? "\n" : " ");
+  for (int i = 0; i < words; ++i) text += numbered("w", i) + (i % 7 == 0 ? "\n" : " ");
   TDocument many("a.txt", "in");
   many.setText(text);
   EXPECT_EQ(extract.extractDocument(&many), words - 2);
@@ -192,7 +193,7 @@ TEST_F(ExtractAllTest, NumbersChunksOfDocumentsLongerThanOneBlock) {
   install(false, false);
   std::string text;
   const int words = 100000;
-  for (int i = 0; i < words; ++i) text += "w" + std::to_string(i % 30000) + (i % 9 == 0 ? "\n\t" : "  ");
+  for (int i = 0; i < words; ++i) text += numbered("w", i % 30000) + (i % 9 == 0 ? "\n\t" : "  ");
   addDocument("long.txt", text);
   addDocument("short.txt", "w5 w6 w7 other");
   ASSERT_EQ(extract.extractAll(files), 2);

@@ -202,7 +202,10 @@ void TPreProcDoc::configure(const TConfig& config) {
       std::string words;
       for (size_t at = 0; at < normalised.size();) {
         const size_t end = std::min(normalised.find(' ', at), normalised.size());
-        if (end > at) words += (words.empty() ? "" : " ") + normalised.substr(at, end - at);
+        if (end > at) {
+          if (!words.empty()) words += ' ';
+          words.append(normalised, at, end - at);
+        }
         at = end + 1;
       }
       return words;

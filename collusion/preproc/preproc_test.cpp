@@ -29,7 +29,7 @@ std::string stripPunctuation(std::string text, const std::vector<std::string>& e
       if (found > 0 && text[found - 1] == ' ' && after < text.size() && text[after] == ' ') {
         text.erase(found, entry.size() + 1);
       } else {
-        text.replace(found, entry.size(), " ");
+        text.replace(found, entry.size(), 1, ' ');
       }
     }
   }
@@ -53,7 +53,7 @@ std::string stripStopWords(std::string text, const std::vector<std::string>& wor
   for (const std::string& word : words) {
     const std::string pattern = " " + word + " ";
     for (size_t found, pos = 0; (found = text.find(pattern, pos)) != std::string::npos; pos = found + 1) {
-      text.replace(found, pattern.size(), " ");
+      text.replace(found, pattern.size(), 1, ' ');
     }
   }
   return text;

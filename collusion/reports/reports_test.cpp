@@ -11,6 +11,7 @@
 #include "numbered_files.h"
 #include "run_context.h"
 #include "temp_dir.h"
+#include "numbered.h"
 
 using Entries = std::vector<std::string>;
 
@@ -115,8 +116,8 @@ TEST(Reports, WritersInSeparateFoldersWriteWhatOneWriterWrites) {
   for (int i = 0; i < 48; ++i) {
     // Stems repeat ("s3.txt" and "s3.doc"), so that pair vocabulary names are renamed; the last
     // two share a chunk too long for a vocabulary formatted ahead.
-    const std::string name = "s" + std::to_string(i / 2) + (i % 2 == 0 ? ".txt" : ".doc");
-    set.add(name, {"all", "c" + std::to_string(i % 5), "d" + std::to_string(i % 7), i >= 46 ? std::string(5000, 'x') : "e"});
+    const std::string name = numbered("s", i / 2) + (i % 2 == 0 ? ".txt" : ".doc");
+    set.add(name, {"all", numbered("c", i % 5), numbered("d", i % 7), i >= 46 ? std::string(5000, 'x') : "e"});
   }
   const TFiles& files = set.numbered();
   TComparison comparison;
@@ -150,7 +151,7 @@ TEST(Reports, WritersInSeparateFoldersWriteWhatOneWriterWrites) {
     for (const auto& entry : std::filesystem::directory_iterator(out.file(folder))) {
       const std::string name = entry.path().filename().string();
       if (name == ".keep") continue;
-      EXPECT_EQ(readBytes(entry.path().string()), readBytes(out.file("shared/" + name))) << name;
+      EXPECT_EQ(readBytes(entry.path().string()), readBytes(out.file(std::string("shared/") + name))) << name;
       ++compared;
     }
   }
@@ -160,7 +161,7 @@ TEST(Reports, WritersInSeparateFoldersWriteWhatOneWriterWrites) {
 // Whichever writer loses a file, the run names its lost outputs in pair order.
 TEST(Reports, LostOutputsAreNamedInPairOrderWhateverWriterLostThem) {
   NumberedFiles set;
-  for (int i = 0; i < 48; ++i) set.add("d" + std::to_string(i), {"all"});
+  for (int i = 0; i < 48; ++i) set.add(numbered("d", i), {"all"});
   const TFiles& files = set.numbered();
   TComparison comparison;
   std::vector<std::string> expected;
@@ -168,7 +169,7 @@ TEST(Reports, LostOutputsAreNamedInPairOrderWhateverWriterLostThem) {
   for (int32_t first = 0; first < files.size(); ++first) {
     for (int32_t second = first + 1; second < files.size(); ++second) {
       comparison.pairs.push_back(pairOf(first, second));
-      expected.push_back(joinPath(out.file("missing"), "d" + std::to_string(first) + ".d" + std::to_string(second)));
+      expected.push_back(joinPath(out.file("missing"), numbered("d", first) + numbered(".d", second)));
     }
   }
   // Writers that take from each other's share finish in an order of their own: more than one try.

@@ -9,6 +9,7 @@
 #include "base/textfile.h"
 #include "run/study.h"
 #include "temp_dir.h"
+#include "numbered.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ namespace {
 std::vector<std::string> essays(size_t count, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<std::string> words;
-  for (int w = 0; w < 40; ++w) words.push_back("w" + std::to_string(w) + (w % 7 == 0 ? "," : ""));
+  for (int w = 0; w < 40; ++w) words.push_back(numbered("w", w) + (w % 7 == 0 ? "," : ""));
   std::vector<std::vector<std::string>> texts;
   for (size_t d = 0; d < count; ++d) {
     std::vector<std::string> text;

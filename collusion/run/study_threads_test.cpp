@@ -9,6 +9,7 @@
 #include "base/textfile.h"
 #include "run/study.h"
 #include "temp_dir.h"
+#include "numbered.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string corpus(TempDir& dir) {
       text += words[(random() % 5 == 0 ? random() : static_cast<unsigned>(theme + w)) % 13];
       text += random() % 9 == 0 ? "\n" : " ";
     }
-    const std::string name = d % 10 == 0 ? "s" + std::to_string(d) + "/essay.txt" : "docs/d" + std::to_string(d) + ".txt";
+    const std::string name = d % 10 == 0 ? numbered("s", d) + "/essay.txt" : numbered("docs/d", d) + ".txt";
     dir.write(name, text);
     files += "file" + std::to_string(d + 1) + "=" + dir.file(name) + "\n";
   }

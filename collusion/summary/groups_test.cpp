@@ -5,6 +5,7 @@
 
 #include <map>
 #include <regex>
+#include "numbered.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(Groups, PictureCutsLongLabelsAndLeavesOutGroupsPastItsLimit) {
   // A name of 40 two-byte characters is cut between characters, never inside one.
   std::string longName;
   for (int i = 0; i < 40; ++i) longName += "\xC3\xA9";
-  const auto label = [&](int32_t d) { return d == 0 ? longName : "S" + std::to_string(d); };
+  const auto label = [&](int32_t d) { return d == 0 ? longName : numbered("S", d); };
   const std::string svg = groupsSvg(findGroups(pairs, 5000), pairs, label, [](size_t) { return std::string(); });
   EXPECT_EQ(occurrences(svg, "<circle "), 400u);
   EXPECT_NE(svg.find("50 more groups are not drawn."), std::string::npos);

@@ -25,6 +25,7 @@
 #include "summary/shown.h"
 #include "temp_dir.h"
 #include "zip/zip_builder.h"
+#include "numbered.h"
 
 namespace {
 
@@ -345,12 +346,12 @@ TEST(Passages, ShorterThanTheMinimumAreNotMarked) {
 // the first side, their colours would repeat side by side on the second.
 TEST(Passages, NeighboursGetDifferentColoursAndCounterpartsTheSame) {
   const auto passage = [](int k) {
-    const std::string w = "w" + std::to_string(k);
+    const std::string w = numbered("w", k);
     return w + "a " + w + "b " + w + "c " + w + "d ";
   };
   std::string one, two = passage(8);
   for (int k = 0; k < 9; ++k) one += passage(k) + "f" + std::to_string(k) + " ";
-  for (int k = 0; k < 8; ++k) two += "g" + std::to_string(k) + " " + passage(k);
+  for (int k = 0; k < 8; ++k) two += numbered("g", k) + " " + passage(k);
   TMatchText a, b;
   prepareMatchText(one, fakeNormalise, a);
   prepareMatchText(two, fakeNormalise, b);
@@ -723,7 +724,7 @@ TEST_F(ReadableResults, SeveralThreadsWriteTheSameBytesAsOne) {
   std::vector<std::string> paths;
   for (int k = 0; k < 12; ++k) {
     std::string text;
-    for (int w = 0; w < 60; ++w) text += "w" + std::to_string((w * (k % 4 + 1) + k / 4) % 50) + (w % 9 == 8 ? ". " : " ");
+    for (int w = 0; w < 60; ++w) text += numbered("w", (w * (k % 4 + 1) + k / 4) % 50) + (w % 9 == 8 ? ". " : " ");
     paths.push_back(temp.write("many/d" + std::to_string(k) + ".txt", text));
   }
   std::vector<TPairResult> pairs;
@@ -839,7 +840,7 @@ TEST(ClassResults, WritesALargeClassForTheBrowserWhenAsked) {
     std::string text = "Essay " + std::to_string(k) + ". ";
     text += k < 2 ? shared + (k == 0 ? "first ending words here" : "second ending other words")
                   : "a short text with words " + std::to_string(k) + " and more words " + std::to_string(k * 7);
-    context.store.setValue("file" + std::to_string(k + 1), temp.write("s" + std::to_string(k) + ".txt", text));
+    context.store.setValue(numbered("file", k + 1), temp.write(numbered("s", k) + ".txt", text));
   }
   TFiles files;
   ASSERT_EQ(files.addFiles(context.store), 317);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/words.h"
+#include "numbered.h"
 
 // Threads adding overlapping blocks at once, often wanting the same shards: every chunk gets one
 // number, the same wherever and by whichever thread it was added, and distinct chunks distinct ones.
@@ -16,7 +17,7 @@ TEST(ChunkDictionary, ThreadsAddingAtOnceAgreeOnEveryNumber) {
   constexpr int threads = 4;
   constexpr int distinct = 3000;
   std::vector<std::string> texts;
-  for (int i = 0; i < distinct; ++i) texts.push_back("w" + std::to_string(i) + " x" + std::to_string(i % 7));
+  for (int i = 0; i < distinct; ++i) texts.push_back(numbered("w", i) + numbered(" x", i % 7));
   TChunkDictionary dictionary;
   std::vector<std::vector<uint32_t>> numbers(threads);
   std::vector<std::vector<int>> added(threads);

@@ -11,6 +11,7 @@
 #include "base/textfile.h"
 #include "temp_dir.h"
 #include "vocabulary/chunkdictionary.h"
+#include "numbered.h"
 
 TEST(Vocabulary, CountsDistinctChunksByteForByte) {
   TVocabulary vocabulary;
@@ -68,7 +69,7 @@ TEST(VocabularyFile, WritesPaddedCountsInDescendingByteOrder) {
 
 TEST(VocabularyFile, WidthFollowsTheNumberOfDistinctChunks) {
   TVocabulary vocabulary;
-  for (int i = 0; i < 10; ++i) vocabulary.addChunk("w" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) vocabulary.addChunk(numbered("w", i));
   for (int i = 0; i < 150; ++i) vocabulary.addChunk("w0");
   TempDir dir;
   ASSERT_EQ(vocabulary.saveToFile(dir.file("v.voc")), 10);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ constexpr size_t kMegabyte = 1024 * 1024;
 std::string patched(std::string archive, size_t offset, uint32_t value, int bytes) {
   std::string field;
   putLittleEndian(field, value, bytes);
-  archive.replace(offset, field.size(), field);
+  std::copy(field.begin(), field.end(), archive.begin() + static_cast<std::ptrdiff_t>(offset));
   return archive;
 }
 

@@ -9,6 +9,7 @@
 
 #include "documents/files.h"
 #include "vocabulary/chunkdictionary.h"
+#include "numbered.h"
 
 struct NumberedFiles {
   TFiles files;
@@ -27,7 +28,7 @@ struct NumberedFiles {
   // A document of the distinct chunks c<from>, c<from + 1>, ...
   void addCounted(const std::string& name, int distinct, int from = 0) {
     std::vector<std::string> chunks;
-    for (int i = 0; i < distinct; ++i) chunks.push_back("c" + std::to_string(from + i));
+    for (int i = 0; i < distinct; ++i) chunks.push_back(::numbered("c", from + i));
     add(name, chunks);
   }
   // The set, once every document is added.
