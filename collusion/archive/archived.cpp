@@ -10,6 +10,7 @@
 
 #include "base/hash.h"
 #include "base/parallel.h"
+#include "base/paths.h"
 #include "base/textfile.h"
 #include "compare/compare.h"
 #include "grams/extract.h"
@@ -142,11 +143,10 @@ bool TArchiveStudy::open(const TConfig& config, std::string& error) {
   keepTexts = config.archiveTexts;
   pages = !config.htmlReport.empty();
   if (config.archiveAdd && !pathExists(path)) {
-    // The folder without its last separator, which Windows' stat refuses, but "/" and "C:\\" whole.
     const size_t separator = path.find_last_of("/\\");
-    std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
-    if (separator != std::string::npos && (folder.empty() || folder.back() == ':')) folder = path.substr(0, separator + 1);
-    if (folder.empty() || isDirectory(folder)) return true;
+    if (separator == std::string::npos || isDirectory(withoutTrailingSeparators(path.substr(0, separator + 1)))) {
+      return true;
+    }
     error = "the folder of the archive " + path + " does not exist";
     return false;
   }

@@ -7,13 +7,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "base/textfile.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
 #include "base/paths.h"
-#endif
+#include "base/textfile.h"
 
 namespace {
 
@@ -140,19 +135,6 @@ class TStatement {
   bool ok = false;
 };
 
-// SQLite takes a file name in UTF-8; the program's names are in the system's code page on Windows.
-std::string sqliteName(const std::string& path) {
-#ifdef _WIN32
-  const std::wstring wide = systemWideName(path);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string name(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), name.data(), size, nullptr, nullptr);
-  return name;
-#else
-  return path;
-#endif
-}
-
 const char* const kCreateSchema =
     "CREATE TABLE settings(name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE documents(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, student TEXT, chunks INTEGER NOT NULL);"
@@ -234,7 +216,7 @@ std::unique_ptr<TArchive> TArchive::open(const std::string& path, bool create, s
   sqlite3* handle = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
   if (create) flags |= SQLITE_OPEN_CREATE;
-  const std::string name = sqliteName(path);
+  const std::string name = utf8Name(path);
   int opened = sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
   if (opened != SQLITE_OK && exists && !create) {
     // An archive on a medium this user may only read can still be compared with.

@@ -23,7 +23,7 @@ struct TPending {
   std::string directory;
   std::string relativePath;  // empty for the folder itself
 #ifdef _WIN32
-  std::wstring wide;  // the folder's own UTF-16 path, names the code page cannot spell included
+  std::wstring wide;  // the folder's own UTF-16 path, names the ANSI code page cannot spell included
 #endif
 };
 
@@ -31,30 +31,7 @@ std::string below(const std::string& relativePath, const std::string& name) {
   return relativePath.empty() ? name : relativePath + "/" + name;
 }
 
-bool endsInSeparator(const std::string& path) {
-  if (path.size() < 2) return false;  // "/" stays the root
-  const char last = path.back();
-  if (last != '/' && last != kPathSeparator) return false;
 #ifdef _WIN32
-  // "C:\" is the drive's root, "C:" its current folder.
-  if (path[path.size() - 2] == ':') return false;
-#endif
-  return true;
-}
-
-#ifdef _WIN32
-
-// name in the ANSI code page, as the narrow calls take it; empty when the conversion fails.
-std::string ansiOf(const wchar_t* name, DWORD flags) {
-  const int bytes = WideCharToMultiByte(CP_ACP, flags, name, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return std::string();
-  std::string out(static_cast<size_t>(bytes), '\0');
-  if (WideCharToMultiByte(CP_ACP, flags, name, -1, out.data(), bytes, nullptr, nullptr) != bytes) return std::string();
-  out.pop_back();
-  return out;
-}
-
-bool reaches(const std::string& narrow, const wchar_t* name) { return systemWideName(narrow) == name; }
 
 void listOne(const TPending& at, std::vector<TPending>& pending, TFolderListing& listing) {
   WIN32_FIND_DATAW data{};
@@ -73,15 +50,14 @@ void listOne(const TPending& at, std::vector<TPending>& pending, TFolderListing&
     // Junctions and links to folders are never walked into; devices are no documents.
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
     if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) continue;
-    // No best fit: "?" never names a file, where a best-fit "L" for "Ł" could name another one.
-    std::string readable = ansiOf(data.cFileName, WC_NO_BEST_FIT_CHARS);
-    if (readable.empty()) readable = ansiOf(data.cFileName, 0);  // code pages that refuse the flag
-    std::string reachable = readable;
-    if (!reaches(readable, data.cFileName) && data.cAlternateFileName[0] != L'\0') {
-      const std::string shortName = ansiOf(data.cAlternateFileName, 0);
-      if (reaches(shortName, data.cAlternateFileName)) reachable = shortName;
+    const std::string readable = nameFromSystem(data.cFileName, false);
+    std::string reachable = nameFromSystem(data.cFileName, true);
+    if (reachable.empty() && data.cAlternateFileName[0] != L'\0') {
+      reachable = nameFromSystem(data.cAlternateFileName, true);
     }
-    if (readable.empty() || reachable.empty()) continue;
+    // Listed all the same: reading it then names it, rather than the walk passing it over unsaid.
+    if (reachable.empty()) reachable = readable;
+    if (readable.empty()) continue;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       pending.push_back(
           {joinPath(at.directory, reachable), below(at.relativePath, readable), at.wide + L"\\" + data.cFileName});
@@ -134,8 +110,7 @@ void listOne(const TPending& at, std::vector<TPending>& pending, TFolderListing&
 
 TFolderListing regularFilesBelow(const std::string& folder) {
   TFolderListing listing;
-  std::string top = folder;
-  while (endsInSeparator(top)) top.pop_back();
+  const std::string top = withoutTrailingSeparators(folder);
   if (!isDirectory(top)) {
     listing.status = pathExists(top) ? TFolderStatus::notFolder : TFolderStatus::missing;
     return listing;

@@ -7,12 +7,12 @@
 // A regular file found below a folder.
 struct TFoundFile {
   // The folder and the subfolders down to the file, joined with joinPath, and the file's name, as the
-  // program's file calls take them: on Windows a name the ANSI code page cannot spell is given by its
-  // short name where the volume keeps one.
+  // program's file calls take them, in the name encoding: on Windows under ANSI names a name the code
+  // page cannot spell is given by its short name where the volume keeps one.
   std::string directory;
   std::string name;
-  // The path below the folder as a person reads it, "/" between the names (on Windows a character
-  // the ANSI code page lacks reads "?").
+  // The path below the folder as a person reads it, "/" between the names (on Windows under ANSI
+  // names a character the code page lacks reads "?").
   std::string relativePath;
 };
 
@@ -28,5 +28,5 @@ struct TFolderListing {
 
 // Every regular file below folder, recursively, and those symbolic links to regular files; links to
 // folders are not followed, so that a link back up cannot make the walk endless. Separators that end
-// folder are dropped ("texts/" lists as "texts").
+// folder are dropped ("texts/" and "texts\" list as "texts").
 [[nodiscard]] TFolderListing regularFilesBelow(const std::string& folder);

@@ -99,31 +99,53 @@ TEST(RegularFilesBelow, AFolderThatCannotBeListedIsNamedAndTheRestListed) {
 #endif
 
 #ifdef _WIN32
-TEST(RegularFilesBelow, ANameTheCodePageCannotSpellIsStillRead) {
+// A student's folder and file named in letters the ANSI code page may lack.
+class NamesBeyondTheCodePage : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring folder = systemWideName(dir.str()) + L"\\\u0141ukasz_4_assignsubmission_file_";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    file = folder + L"\\\u0141\u00f3d\u017a.txt";
+    const HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(created, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(created, "text", 4, &written, nullptr);
+    CloseHandle(created);
+  }
+
+  // The one file found is read by the name the walk gave.
+  void expectReadable(const TFolderListing& listing) {
+    ASSERT_EQ(listing.files.size(), 1u);
+    std::string text;
+    EXPECT_EQ(readTextFileWithStatus(joinPath(listing.files[0].directory, listing.files[0].name), text),
+              TReadStatus::read);
+    EXPECT_EQ(text, "text\n");
+  }
+
+  TempDir dir;
+  std::wstring file;
+};
+
+TEST_F(NamesBeyondTheCodePage, AreSpeltWholeInUtf8) {
+  const TScopedNameEncoding names(TNameEncoding::utf8);
+  const TFolderListing listing = regularFilesBelow(dir.str());
+  expectReadable(listing);
+  EXPECT_EQ(listing.files[0].relativePath, "\xc5\x81ukasz_4_assignsubmission_file_/\xc5\x81\xc3\xb3" "d\xc5\xba.txt");
+}
+
+TEST_F(NamesBeyondTheCodePage, AreReadByTheirShortNamesInTheAnsiCodePage) {
   BOOL lost = FALSE;
   char spelt[8] = {};
   WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u0141", -1, spelt, sizeof spelt, nullptr, &lost);
   if (!lost) GTEST_SKIP() << "this ANSI code page has \u0141";
-  TempDir dir;
-  const std::wstring folder = systemWideName(dir.str()) + L"\\\u0141ukasz_4_assignsubmission_file_";
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  const std::wstring file = folder + L"\\\u0141\u00f3d\u017a.txt";
-  const HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(created, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(created, "text", 4, &written, nullptr);
-  CloseHandle(created);
   WCHAR shortName[MAX_PATH] = {};
   if (GetShortPathNameW(file.c_str(), shortName, MAX_PATH) == 0 || file == shortName) {
     GTEST_SKIP() << "this volume keeps no short names";
   }
+  const TScopedNameEncoding names(TNameEncoding::ansi);
   const TFolderListing listing = regularFilesBelow(dir.str());
-  ASSERT_EQ(listing.files.size(), 1u);
-  const TFoundFile& found = listing.files[0];
+  expectReadable(listing);
   // "?" where a best fit would have given another name ("L" for the letter).
-  EXPECT_EQ(found.relativePath.substr(0, 6), "?ukasz");
-  std::string text;
-  EXPECT_EQ(readTextFileWithStatus(joinPath(found.directory, found.name), text), TReadStatus::read);
-  EXPECT_EQ(text, "text\n");
+  EXPECT_EQ(listing.files[0].relativePath.substr(0, 6), "?ukasz");
 }
 #endif

@@ -2,9 +2,12 @@
 #include "base/paths.h"
 
 #include <algorithm>
+#include <atomic>
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
 #endif
 
 std::string joinPath(const std::string& directory, const std::string& name) {
@@ -61,30 +64,98 @@ bool isWindowsDeviceName(std::string_view path) {
          upper[3] >= '1' && upper[3] <= '9';
 }
 
+namespace {
+std::atomic<TNameEncoding> currentNameEncoding{TNameEncoding::utf8};
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+}  // namespace
+
+TNameEncoding nameEncoding() { return currentNameEncoding.load(); }
+
+TScopedNameEncoding::TScopedNameEncoding(TNameEncoding encoding) : previous(currentNameEncoding.exchange(encoding)) {}
+
+TScopedNameEncoding::~TScopedNameEncoding() { currentNameEncoding.store(previous); }
+
+std::string withoutTrailingSeparators(std::string path) {
+  size_t keep = path.size();
+  while (keep > 1 && isSeparator(path[keep - 1])) --keep;
+  // "C:\" is the drive's root, "C:" its current folder.
+  if (keep == 2 && path[1] == ':' && path.size() > 2) keep = 3;
+  path.resize(keep);
+  return path;
+}
+
+std::string configuredFolder(std::string folder) {
+  if (kPathSeparator == '/') {
+    for (size_t at = folder.size(); at > 0 && isSeparator(folder[at - 1]); --at) folder[at - 1] = '/';
+  }
+  return folder;
+}
+
 #ifdef _WIN32
-std::wstring systemWideName(const std::string& path) {
-  if (path.empty()) return std::wstring();
-  // As the system converts a narrow name: no flags, so that a byte the code page lacks is mapped as
-  // the narrow calls map it rather than refused.
-  const int size = static_cast<int>(path.size());
-  const int chars = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+namespace {
+
+UINT codePage() { return nameEncoding() == TNameEncoding::utf8 ? CP_UTF8 : CP_ACP; }
+
+std::wstring wideOf(const std::string& text, UINT page) {
+  if (text.empty()) return std::wstring();
+  // No flags: a byte the code page lacks maps as the system's narrow calls map it, and malformed
+  // UTF-8 becomes U+FFFD, rather than the whole name being refused.
+  const int size = static_cast<int>(text.size());
+  const int chars = MultiByteToWideChar(page, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
-  if (chars > 0) MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), chars);
+  if (chars > 0) MultiByteToWideChar(page, 0, text.data(), size, wide.data(), chars);
   return wide;
 }
 
-namespace {
-// UTF-8 of a UTF-16 text, for a key that is only compared and hashed.
-std::string utf8Of(const std::u16string& text) {
-  if (text.empty()) return std::string();
-  const wchar_t* wide = reinterpret_cast<const wchar_t*>(text.data());
-  const int size = static_cast<int>(text.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr);
+std::string narrowOf(const wchar_t* wide, int size, UINT page, DWORD flags, BOOL* lost) {
+  if (size == 0) return std::string();
+  const int bytes = WideCharToMultiByte(page, flags, wide, size, nullptr, 0, nullptr, lost);
   std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide, size, out.data(), bytes, nullptr, nullptr);
+  if (bytes > 0) WideCharToMultiByte(page, flags, wide, size, out.data(), bytes, nullptr, lost);
   return out;
 }
+
+// UTF-8 of a UTF-16 text, for a key that is only compared and hashed.
+std::string utf8Of(const std::u16string& text) {
+  return narrowOf(reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), CP_UTF8, 0, nullptr);
+}
+
 }  // namespace
+
+std::wstring systemWideName(const std::string& path) { return wideOf(path, codePage()); }
+
+std::string nameFromSystem(const wchar_t* name, bool exact) {
+  const int size = static_cast<int>(std::wcslen(name));
+  std::string narrow;
+  BOOL lost = FALSE;
+  if (codePage() == CP_UTF8) {
+    // A lone surrogate, which no UTF-8 spells, comes back as U+FFFD.
+    narrow = narrowOf(name, size, CP_UTF8, 0, nullptr);
+  } else {
+    narrow = narrowOf(name, size, CP_ACP, WC_NO_BEST_FIT_CHARS, &lost);
+    // Some code pages refuse the flag: their conversion is checked by going back.
+    if (narrow.empty()) narrow = narrowOf(name, size, CP_ACP, 0, nullptr);
+  }
+  if (!exact) return narrow;
+  return !lost && wideOf(narrow, codePage()) == name ? narrow : std::string();
+}
+
+std::string ansiInNameEncoding(const std::string& text) {
+  if (nameEncoding() != TNameEncoding::utf8) return text;
+  const std::wstring wide = wideOf(text, CP_ACP);
+  return narrowOf(wide.data(), static_cast<int>(wide.size()), CP_UTF8, 0, nullptr);
+}
+
+std::string utf8Name(const std::string& path) {
+  if (nameEncoding() == TNameEncoding::utf8) return path;
+  const std::wstring wide = wideOf(path, CP_ACP);
+  return narrowOf(wide.data(), static_cast<int>(wide.size()), CP_UTF8, 0, nullptr);
+}
+#else
+std::string ansiInNameEncoding(const std::string& text) { return text; }
+
+std::string utf8Name(const std::string& path) { return path; }
 #endif
 
 std::string pathKey(const std::string& path) {

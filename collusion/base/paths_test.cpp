@@ -38,18 +38,23 @@ TEST(WindowsDeviceName, ReservedNamesInAnyFolderCaseOrExtension) {
   for (const char* path : files) EXPECT_FALSE(isWindowsDeviceName(path)) << path;
 }
 
-TEST(PathKey, SameKeyExactlyWhenTheSystemTakesTwoNamesForOneFile) {
+class PathKey : public testing::TestWithParam<TNameEncoding> {};
+
+TEST_P(PathKey, SameKeyExactlyWhenTheSystemTakesTwoNamesForOneFile) {
   struct Case { std::string first; std::string second; bool same; };
 #ifdef _WIN32
-  // "é" and "É" as this program gets them: bytes of the ANSI code page.
+  // A letter in the ANSI code page's bytes.
   const auto ansi = [](const wchar_t* text) {
     char bytes[16] = {};
     BOOL lost = FALSE;
     const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, bytes, sizeof bytes, nullptr, &lost);
     return size > 1 && !lost ? std::string(bytes) : std::string();
   };
-  const std::string small = ansi(L"\u00e9");
-  const std::string capital = ansi(L"\u00c9");
+  // Names in UTF-8, and "é" and "É" as an ANSI configuration gives them.
+  const TScopedNameEncoding names(GetParam());
+  const bool utf8 = GetParam() == TNameEncoding::utf8;
+  const std::string small = utf8 ? "\xc3\xa9" : ansi(L"\u00e9");
+  const std::string capital = utf8 ? "\xc3\x89" : ansi(L"\u00c9");
   if (small.empty() || capital.empty()) GTEST_SKIP() << "no \u00e9 in this ANSI code page";
   const Case cases[] = {
       {"out\\" + small + ".voc", "OUT/" + capital + ".VOC", true},
@@ -60,6 +65,8 @@ TEST(PathKey, SameKeyExactlyWhenTheSystemTakesTwoNamesForOneFile) {
       {"b", "b~2", false},
       {"..\\b", "b", false},
       {small, "e", false},
+      // Greek and Polish capitals are one name with their small letters too.
+      {utf8 ? "\xce\xb1\xc5\x82" : "x", utf8 ? "\xce\x91\xc5\x81" : "X", true},
   };
 #else
   const Case cases[] = {
@@ -73,4 +80,27 @@ TEST(PathKey, SameKeyExactlyWhenTheSystemTakesTwoNamesForOneFile) {
     SCOPED_TRACE(c.first + " | " + c.second);
     EXPECT_EQ(pathKey(c.first) == pathKey(c.second), c.same);
   }
+}
+
+// Elsewhere than on Windows the setting changes nothing: a path is its bytes.
+INSTANTIATE_TEST_SUITE_P(Names, PathKey, testing::Values(TNameEncoding::utf8, TNameEncoding::ansi));
+
+TEST(WithoutTrailingSeparators, DropsWhatEndsAFolderButKeepsARoot) {
+  struct Case { const char* in; const char* want; };
+  const Case cases[] = {
+      {"out", "out"},
+      {"out/", "out"},
+      {"out\\", "out"},
+      {"out/\\//", "out"},
+      {"a/b\\c", "a/b\\c"},
+      {"/", "/"},
+      {"//", "/"},
+      {"\\", "\\"},
+      {"C:\\", "C:\\"},
+      {"C:\\\\", "C:\\"},
+      {"C:", "C:"},
+      {"C:\\out\\", "C:\\out"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withoutTrailingSeparators(c.in), c.want) << c.in;
 }

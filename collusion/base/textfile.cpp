@@ -52,10 +52,24 @@ TReadStatus statusOfOpenError(int error) {
   return error == ENOENT || error == ENOTDIR ? TReadStatus::missing : TReadStatus::notReadable;
 }
 
+#ifdef _WIN32
+// Through the wide calls, which reach every name in the name encoding; without the separators that
+// end a folder's path, which the system's status query refuses.
+using TStatus = struct _stat64;
+int statusOf(const std::string& path, TStatus& status) {
+  return ::_wstat64(systemWideName(withoutTrailingSeparators(path)).c_str(), &status);
+}
+int statusOf(std::FILE* file, TStatus& status) { return ::_fstat64(_fileno(file), &status); }
+#else
+using TStatus = struct stat;
+int statusOf(const std::string& path, TStatus& status) { return ::stat(path.c_str(), &status); }
+int statusOf(std::FILE* file, TStatus& status) { return ::fstat(fileno(file), &status); }
+#endif
+
 // Opens a regular file for reading; a FIFO is opened without waiting for a writer, then refused.
 std::FILE* openRegular(const std::string& path, TReadStatus& status, uint64_t& size) {
-  struct stat before {};
-  if (::stat(path.c_str(), &before) != 0) {
+  TStatus before {};
+  if (statusOf(path, before) != 0) {
     status = errno == EOVERFLOW ? TReadStatus::tooLarge : statusOfOpenError(errno);
     return nullptr;
   }
@@ -64,7 +78,7 @@ std::FILE* openRegular(const std::string& path, TReadStatus& status, uint64_t& s
     return nullptr;
   }
 #ifdef _WIN32
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = ::_wfopen(systemWideName(path).c_str(), L"rb");
   if (file == nullptr) {
     status = statusOfOpenError(errno);
     return nullptr;
@@ -83,8 +97,8 @@ std::FILE* openRegular(const std::string& path, TReadStatus& status, uint64_t& s
   }
 #endif
   // The name may have been replaced since the first look.
-  struct stat opened {};
-  if (::fstat(fileno(file), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+  TStatus opened {};
+  if (statusOf(file, opened) != 0 || !S_ISREG(opened.st_mode)) {
     std::fclose(file);
     status = TReadStatus::notRegular;
     return nullptr;
@@ -187,20 +201,20 @@ void toSettingsText(std::string& text) {
 }
 
 bool isDirectory(const std::string& path) {
-  struct stat status {};
-  return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  TStatus status {};
+  return !path.empty() && statusOf(path, status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool isRegularFile(const std::string& path) {
   if (path.empty()) return false;
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  TStatus status {};
+  return statusOf(path, status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool pathExists(const std::string& path) {
   if (path.empty()) return false;
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
+  TStatus status {};
+  return statusOf(path, status) == 0;
 }
 
 namespace {
@@ -245,8 +259,8 @@ TTarget targetKind(const std::string& path) {
   // The system takes these names for its devices in any folder, and stat does not tell.
   if (isWindowsDeviceName(path)) return TTarget::device;
 #endif
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return TTarget::absent;
+  TStatus status {};
+  if (statusOf(path, status) != 0) return TTarget::absent;
   if (S_ISREG(status.st_mode)) return TTarget::regular;
   if (S_ISDIR(status.st_mode)) return TTarget::folder;
   if (S_ISCHR(status.st_mode)) return TTarget::device;

@@ -124,13 +124,13 @@ int cappedInt(TConfig& config, TKeyValueFile& store, const std::string& key, int
 
 TConfig::TConfig(TKeyValueFile& store) {
   interLangFileName = store.lookup("interLangFileName");
-  logFolder = store.lookup("saveLogIn");
+  logFolder = configuredFolder(store.lookup("saveLogIn"));
   logFilePath = logFolder;
   isToshowWarning = isOn(store.lookup("isToshowWarning"));
   isToshowLog = isOn(store.lookup("isToshowLog"));
   logFilePath += "/log.log";
-  dirVocabularies = store.lookup("dirVocabularies");
-  dirReports = store.lookup("dirReports");
+  dirVocabularies = configuredFolder(store.lookup("dirVocabularies"));
+  dirReports = configuredFolder(store.lookup("dirReports"));
   collusionMode = rangedInt(*this, store, "collusionMode", 1, 3, 3);
   // The type keys are looked up, so that the store holds them, but each kind of stage has one
   // implementation.
@@ -154,7 +154,7 @@ TConfig::TConfig(TKeyValueFile& store) {
   minSimilarity = minimum > 0 ? minimum : 0;
   if (!minimumText.empty() && minimum < 0) note(*this, "minSimilarity", minimumText, "0");
   summaryFile = store.lookup("summaryFile");
-  htmlReport = store.lookup("htmlReport");
+  htmlReport = configuredFolder(store.lookup("htmlReport"));
   const std::string pageText = store.lookup("htmlMinSimilarity");
   const int32_t pageMinimum = fractionInTenThousandths(pageText);
   if (!pageText.empty() && pageMinimum >= 0) htmlMinSimilarity = pageMinimum;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
+
 TEST(Config, LooksEveryKeyUpAndJoinsTheLogName) {
   TKeyValueFile store;
   const TConfig config(store);
@@ -94,12 +96,36 @@ TEST(Config, TextsAndTheLogPath) {
   store.setValue("interLangFileName", "messages/en.txt");
   store.setValue("preProcType", "7");
   const TConfig config(store);
-  EXPECT_EQ(config.logFilePath, "C:\\logs\\/log.log");
+  // The folder's own separator stays on Windows; elsewhere it can only be Windows', and reads "/".
+  EXPECT_EQ(config.logFilePath, kPathSeparator == '\\' ? "C:\\logs\\/log.log" : "C:\\logs//log.log");
   EXPECT_EQ(config.dirReports, "out/reports");
   EXPECT_EQ(config.dirVocabularies, "out/voc");
   EXPECT_EQ(config.languageFileName, "lists/en.txt");
   EXPECT_EQ(config.interLangFileName, "messages/en.txt");
   EXPECT_TRUE(config.notes.empty());  // a stage type is read and ignored: each has one implementation
+}
+
+TEST(Config, OutputFoldersEndingInASeparatorNameTheFolder) {
+  struct Case { const char* given; const char* posix; };
+  const Case cases[] = {
+      {"out", "out"},
+      {"out/", "out/"},
+      {"out\\", "out/"},
+      {"out\\\\", "out//"},
+      {"C:\\", "C:/"},
+      {"in\\side", "in\\side"},  // only the end: a name may hold a backslash there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    TKeyValueFile store;
+    for (const char* key : {"saveLogIn", "dirVocabularies", "dirReports", "htmlReport"}) store.setValue(key, c.given);
+    const TConfig config(store);
+    const std::string want = kPathSeparator == '\\' ? c.given : c.posix;
+    EXPECT_EQ(config.logFolder, want);
+    EXPECT_EQ(config.dirVocabularies, want);
+    EXPECT_EQ(config.dirReports, want);
+    EXPECT_EQ(config.htmlReport, want);
+  }
 }
 
 TEST(Config, AnUnusableValueIsNotedWithTheValueUsedInstead) {

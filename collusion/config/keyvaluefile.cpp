@@ -11,6 +11,7 @@ const char* const kBlanks = " \n\r\t";
 int TKeyValueFile::load(const std::string& path) {
   if (path.empty()) return -1;
   std::string text = readTextFile(path);
+  utf8 = text.compare(0, 3, "\xEF\xBB\xBF") == 0 || isValidUtf8(text);
   toSettingsText(text);
   if (text.empty()) return 0;
   size_t position = 0;
@@ -28,6 +29,10 @@ int TKeyValueFile::load(const std::string& path) {
     entries[std::move(key)] = std::move(value);
   }
   return count();
+}
+
+void TKeyValueFile::recodeValues(std::string (*recode)(const std::string&)) {
+  for (auto& entry : entries) entry.second = recode(entry.second);
 }
 
 std::string TKeyValueFile::lookup(const std::string& key) {

@@ -12,6 +12,11 @@ class TKeyValueFile {
   // skipped and a lone CR ends a line. A file that cannot be read (missing, unreadable, not a
   // regular file) raises CmtException and leaves the store as it was.
   int load(const std::string& path);
+  // Whether the last file loaded was UTF-8: it started with the byte-order mark or was valid UTF-8
+  // (plain ASCII included). Editors on Windows otherwise wrote it in the ANSI code page.
+  bool readAsUtf8() const { return utf8; }
+  // Puts every value held through recode (a change of encoding).
+  void recodeValues(std::string (*recode)(const std::string&));
   // The value held for key, or an empty text. A non-empty key that is not held is added with an
   // empty value, so count() includes it afterwards.
   std::string lookup(const std::string& key);
@@ -28,6 +33,7 @@ class TKeyValueFile {
 
  private:
   std::map<std::string, std::string> entries;
+  bool utf8 = true;
   const std::string separator = "=";
   const std::string commentMark = "//";
   const std::string lineEnd = "\n";

@@ -13,10 +13,7 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-void writeToTerminal(const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
-}
+void writeToTerminal(const std::string& bytes) { writeToStream(stderr, bytes); }
 
 TProgressSink defaultSink() { return isTerminal(stderr) ? &writeToTerminal : nullptr; }
 

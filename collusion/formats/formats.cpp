@@ -92,6 +92,7 @@ TDocumentFormat detectFormat(std::string_view name, std::string_view bytes) {
 TFormatReaders formatReaders(const std::string& pdfToText) {
   TFormatReaders readers;
   readers.pdfToText = findPdfToText(pdfToText);
+  readers.pdfToTextAsked = pdfToText;
   return readers;
 }
 
@@ -121,7 +122,8 @@ bool formattedText(TDocumentFormat format, const std::string& path, std::string_
       break;
     case TDocumentFormat::pdf:
       if (readers.pdfToText.empty()) {
-        error = "no PDF-to-text program (pdftotext) was found; name one with pdfToText";
+        error = readers.pdfToTextAsked.empty() ? "no PDF-to-text program (pdftotext) was found; name one with pdfToText"
+                                               : pdfToTextNotFound(readers.pdfToTextAsked);
         return false;
       }
       read = pdfText(readers.pdfToText, path, readers.pdfSeconds,

@@ -21,7 +21,8 @@ TDocumentFormat detectFormat(std::string_view name, std::string_view bytes);
 // How the readers that are not in the program are run.
 struct TFormatReaders {
   std::string pdfToText;  // the PDF-to-text program; empty when none was found
-  int pdfSeconds = 120;   // the longest one PDF may take
+  std::string pdfToTextAsked;  // what "pdfToText" named, for the warning when it was not found
+  int pdfSeconds = 120;        // the longest one PDF may take
 };
 
 // The readers for a run: pdfToText is the configured PDF-to-text program, empty to look for

@@ -45,7 +45,7 @@ void dropCutCharacter(std::string& bytes) {
     const unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
     if ((c & 0xC0) == 0x80) continue;
     const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (length > back) bytes.resize(bytes.size() - back);
+    if (length > back) bytes.erase(bytes.size() - back);
     return;
   }
 }
@@ -62,7 +62,10 @@ std::string reasonOf(std::string errors) {
   errors.resize(std::min(errors.find_first_of("\r\n\f"), errors.size()));
   dropCutCharacter(errors);
   const std::string line = trim(pdfLines(errors), " \n");
-  return line.empty() ? line : ": " + line;
+  if (line.empty()) return line;
+  std::string reason = ": ";
+  reason += line;
+  return reason;
 }
 
 // --- Running the program ---------------------------------------------------------------------------
@@ -535,23 +538,47 @@ bool isProgramFile(const std::string& path) {
 #endif
 }
 
-}  // namespace
-
-std::string findPdfToText(const std::string& configured) {
 #ifdef _WIN32
-  constexpr std::string_view kSeparators = "/\\:";
-  constexpr char kListSeparator = ';';
+constexpr std::string_view kSeparators = "/\\:";
+constexpr char kListSeparator = ';';
 #else
-  constexpr std::string_view kSeparators = "/";
-  constexpr char kListSeparator = ':';
+constexpr std::string_view kSeparators = "/";
+constexpr char kListSeparator = ':';
 #endif
-  std::string name = configured.empty() ? "pdftotext" : configured;
-  if (name.find_first_of(kSeparators) != std::string::npos) return isProgramFile(name) ? name : std::string();
+
+bool isPathOfFile(const std::string& name) { return name.find_first_of(kSeparators) != std::string::npos; }
+
+// The name looked for in the folders of PATH.
+std::string nameOnPath(std::string name) {
 #ifdef _WIN32
   if (name.find('.') == std::string::npos) name += ".exe";
 #endif
-  const char* folders = std::getenv("PATH");
-  std::string_view rest = folders ? folders : "";
+  return name;
+}
+
+}  // namespace
+
+std::string pdfToTextNotFound(const std::string& configured) {
+  if (isPathOfFile(configured)) {
+    return "the PDF-to-text program " + configured + " that pdfToText names does not exist or is not a program";
+  }
+  return "the PDF-to-text program " + nameOnPath(configured) +
+         " that pdfToText names was not found in the folders of PATH";
+}
+
+std::string findPdfToText(const std::string& configured) {
+  std::string name = configured.empty() ? "pdftotext" : configured;
+  if (isPathOfFile(name)) return isProgramFile(name) ? name : std::string();
+  name = nameOnPath(name);
+#ifdef _WIN32
+  // In the name encoding, as every other path is: the narrow environment is the ANSI code page's.
+  const wchar_t* wideFolders = _wgetenv(L"PATH");
+  const std::string folders = wideFolders ? nameFromSystem(wideFolders, false) : std::string();
+#else
+  const char* given = std::getenv("PATH");
+  const std::string folders = given ? given : "";
+#endif
+  std::string_view rest = folders;
   while (!rest.empty()) {
     const size_t end = std::min(rest.find(kListSeparator), rest.size());
     std::string folder(rest.substr(0, end));

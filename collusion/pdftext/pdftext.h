@@ -15,6 +15,10 @@ inline constexpr size_t kPdfErrorKept = 1000;
 // current folder, skipped), with ".exe" added on Windows when the name has no extension. The
 // file must be a regular file (executable on POSIX). Empty when there is none.
 std::string findPdfToText(const std::string& configured);
+// Why findPdfToText found nothing for a configured name, with what it tried: "the PDF-to-text
+// program C:\Poppler\pdftotext.exe that pdfToText names does not exist or is not a program",
+// or, for a bare name, "... was not found in the folders of PATH".
+std::string pdfToTextNotFound(const std::string& configured);
 
 // Runs program (a path, as findPdfToText gives it) as "program -enc UTF-8 path -", with an
 // argument vector and never a shell, its input the null device, no handle or descriptor of ours

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/fileio.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/textfile.h"
 #include "compare/leaveout.h"
@@ -27,6 +28,8 @@ bool TStudy::run(const std::string& configPath, TLog* log) {
   if (configPath.empty()) return false;
   TKeyValueFile store;
   const int entries = store.load(configPath);
+  // Its paths name files as it was written: UTF-8, or an older editor's ANSI code page on Windows.
+  const TScopedNameEncoding names(store.readAsUtf8() ? TNameEncoding::utf8 : TNameEncoding::ansi);
   // A run joins a context already in progress; otherwise it owns one for its duration.
   std::optional<TEnvironment> own;
   std::optional<TScopedEnvironment> installed;
