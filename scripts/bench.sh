@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them: preprocessing and extraction throughput (MB/s)
 # and the time of a mode-3 study of 300 documents (64-bit, in process). Then the study timings:
-# the real txcollusion, built 64-bit and 32-bit (-m32 -static, run under qemu-i386), on the same
-# studies, side by side, so that a slowdown that hits only the deliverable's width shows up.
+# the real txcollusion, built 64-bit and 32-bit (-m32 -static, run as it is where the machine runs
+# 32-bit code, else under qemu-i386), on the same studies, side by side, so that a slowdown that
+# hits only the deliverable's width shows up.
 #
 #   scripts/bench.sh [--studies-only] [Google Benchmark arguments]
 #
@@ -13,16 +14,21 @@
 #   manpages100  mode 3, 100 manual pages rendered to plain text
 #   manpage1mb   mode 1, one 1 MB document of rendered manual pages (~190,000 distinct chunks)
 # TX_BENCH_PROGRAM64 and TX_BENCH_PROGRAM32 time other builds of txcollusion instead (an older
-# commit's, say); TX_BENCH_BUILD and TX_BENCH_I686_BUILD choose the build folders. A third build,
-# 64-bit and static, runs under qemu-x86_64 (TX_BENCH_PROGRAM64_STATIC, TX_BENCH_STATIC64_BUILD):
-# its whole-run ratio to the native one is what emulation alone costs, and the 32-bit run's ratio
-# to it is what the width costs. Then the scale
+# commit's, say); TX_BENCH_BUILD and TX_BENCH_I686_BUILD choose the build folders. Where the 32-bit
+# program runs under qemu-i386, a third build, 64-bit and static, runs under qemu-x86_64
+# (TX_BENCH_PROGRAM64_STATIC, TX_BENCH_STATIC64_BUILD): its whole-run ratio to the native one is what
+# emulation alone costs, and the 32-bit run's ratio to it is what the width costs. Then the scale
 # figures of scripts/bench_study.sh (TX_BENCH_SCALE=0 skips them). Ends with a non-zero status
 # when a 32-bit/64-bit ratio misses its target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
 ensure_packages "${NATIVE_PACKAGES[@]}" "${I686_PACKAGES[@]}" libbenchmark-dev man-db groff-base manpages bsdextrautils
+emulated=0
+if ! runs_32bit_code; then
+  emulated=1
+  ensure_packages "${I686_EMULATOR_PACKAGES[@]}"
+fi
 
 studies_only=0
 if [ "${1:-}" = --studies-only ]; then
@@ -48,7 +54,7 @@ fi
 # that the 32-bit ratio can be told apart into the emulator's share and the width's.
 build64s="${TX_BENCH_STATIC64_BUILD:-$root/build/bench-static64}"
 program64s="${TX_BENCH_PROGRAM64_STATIC:-}"
-if [ -z "$program64s" ]; then
+if [ "$emulated" -eq 1 ] && [ -z "$program64s" ]; then
   # Debian's libxml2 links static only with ICU and lzma beside it: where the static build cannot be
   # made, the dynamic 64-bit program runs under the emulator instead (its loader and libraries are
   # the host's), which measures the same emulation.
@@ -169,21 +175,29 @@ row() {
   [[ "$verdict" != *MISSED* ]] || missed=1
 }
 
+run32=()
+how32=native
+if [ "$emulated" -eq 1 ]; then
+  run32=(qemu-i386)
+  how32=qemu
+fi
 echo
-echo "=== Studies: 64-bit native vs 32-bit under qemu-i386 (seconds, best of $runs)"
+echo "=== Studies: 64-bit native vs 32-bit $([ "$emulated" -eq 1 ] && echo "under qemu-i386" || echo native) (seconds, best of $runs)"
 echo "64-bit: $program64"
-echo "32-bit: qemu-i386 $program32"
-printf '%-12s %-8s %10s %12s %9s   %s\n' study phase 64-bit 32-bit/qemu ratio target
+echo "32-bit: ${run32[*]} $program32"
+printf '%-12s %-8s %10s %12s %9s   %s\n' study phase 64-bit "32-bit/$how32" ratio target
 emulation=""
 for study in essays300 manpages100 manpage1mb; do
   result64="$(best_of "$data/$study" "$program64")"
-  result32="$(best_of "$data/$study" qemu-i386 "$program32")"
-  result64s="$(best_of "$data/$study" qemu-x86_64 "$program64s")"
+  result32="$(best_of "$data/$study" "${run32[@]}" "$program32")"
   read -r whole64 extract64 compare64 <<<"$result64"
   read -r whole32 extract32 compare32 <<<"$result32"
-  read -r whole64s _ _ <<<"$result64s"
-  emulation+="$(awk -v s="$study" -v n="$whole64" -v e="$whole64s" -v w="$whole32" 'BEGIN {
-    printf "%-12s %10.3f %14.3f %9.2fx %12.3f %9.2fx\n", s, n, e, e / n, w, w / e }')"$'\n'
+  if [ "$emulated" -eq 1 ]; then
+    result64s="$(best_of "$data/$study" qemu-x86_64 "$program64s")"
+    read -r whole64s _ _ <<<"$result64s"
+    emulation+="$(awk -v s="$study" -v n="$whole64" -v e="$whole64s" -v w="$whole32" 'BEGIN {
+      printf "%-12s %10.3f %14.3f %9.2fx %12.3f %9.2fx\n", s, n, e, e / n, w, w / e }')"$'\n'
+  fi
   case "$study" in
     manpages100) compare_target=8 whole_target=- ;;
     manpage1mb) compare_target=- whole_target=4 ;;
@@ -193,10 +207,12 @@ for study in essays300 manpages100 manpage1mb; do
   [ "$compare64" = - ] || row "$study" compare "$compare64" "$compare32" "$compare_target"
   row "$study" whole "$whole64" "$whole32" "$whole_target"
 done
-echo
-echo "=== Emulation alone: whole runs of the same 64-bit code, static, under qemu-x86_64 (best of $runs)"
-printf '%-12s %10s %14s %10s %12s %10s\n' study 64-bit 64-bit/qemu emulation 32-bit/qemu width
-printf '%s' "$emulation"
+if [ "$emulated" -eq 1 ]; then
+  echo
+  echo "=== Emulation alone: whole runs of the same 64-bit code, static, under qemu-x86_64 (best of $runs)"
+  printf '%-12s %10s %14s %10s %12s %10s\n' study 64-bit 64-bit/qemu emulation 32-bit/qemu width
+  printf '%s' "$emulation"
+fi
 
 # The scale figures on the machine's manual pages: sim_text, the file-creation floor, memory.
 # TX_BENCH_SCALE=0 skips them (they take several minutes).

@@ -2,33 +2,44 @@
 # Builds the 32-bit Windows programs and packs them, with the example study and a readme, into
 # out/txcollusion-<version>-win32.zip, ready to copy to a Windows machine.
 #
-#   scripts/release.sh                 build (or update) and pack
-#   scripts/release.sh --build-only    build (or update) only; used by scripts/windows_tests.sh
+#   scripts/release.sh                        build (or update) and pack
+#   scripts/release.sh --build-only           build (or update) only
+#   scripts/release.sh --build-only --tests   the same tree with its tests: what scripts/windows_tests.sh
+#                                             runs under Wine is the very program that is packed
 #
-# TX_WIN32_BUILD: the i686 build folder (default build/win32); an existing build there is reused.
-# TX_RELEASE_DIR: where the zip goes (default out/).
+# TX_WIN32_BUILD: the i686 build folder (default build/win32); an existing build there is reused,
+# its tests with it. TX_RELEASE_DIR: where the zip goes (default out/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TX_WIN32_BUILD:-$root/build/win32}"
 release_dir="${TX_RELEASE_DIR:-$root/out}"
 build_only=0
-case "${1:-}" in
-  --build-only) build_only=1 ;;
-  "") ;;
-  *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
-esac
+tests=0
+for argument in "$@"; do
+  case "$argument" in
+    --build-only) build_only=1 ;;
+    --tests) tests=1 ;;
+    *) echo "usage: $0 [--build-only [--tests]]" >&2; exit 2 ;;
+  esac
+done
 
 source "$root/scripts/packages.sh"
-packages=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 "${WINDOWS_PACKAGES[@]}")
+packages=("${WINDOWS_BUILD_PACKAGES[@]}")
 [ "$build_only" -eq 1 ] || packages+=(zip)
 ensure_packages "${packages[@]}"
 # pugixml, libxml2 and utf8proc for 32-bit Windows, built from Debian's sources (once).
 bash "$root/scripts/third_party.sh" mingw-i686
 
-# The deliverable carries no tests; the same code is tested through the x86_64 build.
+# Optimised as every test tree is, without debug information (the zip gets the programs stripped).
 mkdir -p "$build"
+configure=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+if [ "$tests" -eq 1 ]; then
+  configure+=(-DTX_BUILD_TESTS=ON)
+elif [ ! -f "$build/CMakeCache.txt" ]; then
+  configure+=(-DTX_BUILD_TESTS=OFF)
+fi
 if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-     -DTX_BUILD_TESTS=OFF >"$build/configure.log" 2>&1; then
+     "${configure[@]}" >"$build/configure.log" 2>&1; then
   cat "$build/configure.log" >&2
   exit 1
 fi
@@ -37,7 +48,11 @@ available="$(ninja -C "$build" -t targets all)"
 if grep -q '^txlauncher\.exe: phony' <<<"$available"; then
   targets+=(txlauncher.exe)
 fi
-ninja -C "$build" -j2 "${targets[@]}"
+if [ "$tests" -eq 1 ]; then
+  ninja -C "$build" -j2
+else
+  ninja -C "$build" -j2 "${targets[@]}"
+fi
 [ "$build_only" -eq 1 ] && exit 0
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"

@@ -1,36 +1,66 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test: the native unit and end-to-end
 # tests (plainly and under the sanitizers), the readable results in headless Chromium, hostile
-# inputs and kills against the real program, the fuzzers for a bounded time, the same sources built
-# 32-bit (-m32 -static, the deliverable's width) with their unit and end-to-end tests under
-# qemu-i386, then the Windows builds with their tests under Wine. Every section runs; the script
-# fails if any of them failed. FUZZ_SECONDS sets the time per fuzzer (6 s by default).
+# inputs and kills against the real program, the cluster program, the fuzzers for a bounded time,
+# the same sources built 32-bit (-m32 -static, the deliverable's width) with their unit and
+# end-to-end tests, then the Windows deliverable (i686) with its tests under Wine. Every section
+# runs; the script fails if any of them failed, and ends with each section's time. FUZZ_SECONDS
+# sets the time per fuzzer (6 s by default).
+#
+# On a machine that cannot run 32-bit code, the 32-bit Linux programs run under qemu-i386 and the
+# Windows tests run the x86_64 build of the same code under wine64; the script says so.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
-ensure_packages "${NATIVE_PACKAGES[@]}" "${I686_PACKAGES[@]}" "${THIRD_PARTY_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" \
-  "${FUZZ_PACKAGES[@]}" || exit 1
 
-# TX_LINUX_BUILD, TX_ASAN_BUILD and TX_I686_BUILD choose other build folders (TX_WIN64_BUILD and
-# TX_WIN32_BUILD those of scripts/windows_tests.sh).
+started=$SECONDS
+ensure_packages "${I686_PACKAGES[@]}" || exit 1
+if runs_32bit_code; then
+  native32=1
+  flavour_packages=("${WINDOWS_BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}")
+else
+  native32=0
+  echo "This machine cannot run 32-bit code: the 32-bit programs run under qemu-i386, and the Windows"
+  echo "tests run the x86_64 build of the same code under wine64 (the i686 deliverable is only built)."
+  flavour_packages=("${I686_EMULATOR_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}" "${WINE64_PACKAGES[@]}")
+fi
+packages=("${NATIVE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${I686_PACKAGES[@]}" "${THIRD_PARTY_PACKAGES[@]}"
+  "${BROWSER_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${flavour_packages[@]}")
+ensure_packages "${packages[@]}" || exit 1
+# Said now, by name, rather than by a study that fails later for want of it.
+check_test_programs "$root" "${packages[@]}" || exit 1
+setup_seconds=$((SECONDS - started))
+
+# TX_LINUX_BUILD, TX_ASAN_BUILD and TX_I686_BUILD choose other build folders (TX_WIN32_BUILD and
+# TX_WIN64_BUILD those of scripts/windows_tests.sh).
 build="${TX_LINUX_BUILD:-$root/build/linux}"
 asan="${TX_ASAN_BUILD:-$root/build/asan}"
 i686="${TX_I686_BUILD:-$root/build/linux-i686}"
 
 failed_sections=()
+timings=("$(printf '%6d s  %s' "$setup_seconds" "Packages and the programs the tests start")")
 section() {
   local name="$1" begin=$SECONDS status=0
   shift
   echo
   echo "===== $name"
   "$@" || status=$?
+  local took=$((SECONDS - begin))
   if [ "$status" -eq 0 ]; then
-    echo "----- ok: $name ($((SECONDS - begin)) s)"
+    echo "----- ok: $name ($took s)"
+    timings+=("$(printf '%6d s  %s' "$took" "$name")")
   else
-    echo "----- FAILED: $name ($((SECONDS - begin)) s)"
+    echo "----- FAILED: $name ($took s)"
+    timings+=("$(printf '%6d s  %s (FAILED)' "$took" "$name")")
     failed_sections+=("$name")
   fi
   return $status
+}
+not_run() {
+  echo
+  echo "===== $1: not run, $2"
+  failed_sections+=("$1 (not run)")
+  timings+=("$(printf '%8s  %s (not run)' "-" "$1")")
 }
 
 # The test trees are optimised as the default build is, without its debug information, which
@@ -50,22 +80,29 @@ sanitizer_tests() {
     (cd "$asan" && ctest --output-on-failure -j2)
 }
 
+# The 32-bit programs run as they are where the machine can; under qemu-i386 otherwise.
+i686_run=()
+[ "$native32" -eq 1 ] || i686_run=(qemu-i386)
+i686_how="${i686_run[*]:-directly}"
+
 i686_build() {
+  local emulator=()
+  [ "$native32" -eq 1 ] || emulator=(-DTX_I686_EMULATOR=qemu-i386)
   cmake -S "$root" -B "$i686" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i686.cmake" \
-    "${optimised[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
+    "${optimised[@]}" -DTX_BUILD_TESTS=ON "${emulator[@]}" >/dev/null &&
     cmake --build "$i686" -j2
 }
 
-# The toolchain file makes ctest start every test program through qemu-i386. Unit test programs
-# that ctest does not list (a cross build may leave them to another runner) are run directly.
+# ctest starts every test program (through the emulator when there is one). Unit test programs
+# that ctest does not list (a cross build may leave them to another runner) are run here.
 i686_unit_tests() {
   local listed program status=0
   (cd "$i686" && ctest --output-on-failure -j2 --timeout 900) || status=1
   listed="$(cd "$i686" && ctest -N -V 2>/dev/null)"
   while IFS= read -r program; do
     grep -qF "/$(basename "$program")\"" <<<"$listed" && continue
-    echo "--- $(basename "$program") (not listed by ctest) under qemu-i386"
-    timeout -k 10 900 qemu-i386 "$program" --gtest_brief=1 || status=1
+    echo "--- $(basename "$program") (not listed by ctest), $i686_how"
+    timeout -k 10 900 "${i686_run[@]}" "$program" --gtest_brief=1 || status=1
   done < <(find "$i686" -type f -name '*_tests' -perm -u+x | sort)
   return $status
 }
@@ -77,8 +114,10 @@ i686_e2e_tests() {
     [ -x "$runner" ] && break
   done
   [ -n "$runner" ] || { echo "no native txcollusion_e2e in $build"; return 1; }
-  TX_PROGRAM="timeout -k 5 300 qemu-i386 $(printf '%q' "$i686/collusion/txcollusion")" \
-    timeout -k 10 1800 "$runner"
+  local program
+  program="$(printf '%q' "$i686/collusion/txcollusion")"
+  [ "$native32" -eq 1 ] || program="qemu-i386 $program"
+  TX_PROGRAM="timeout -k 5 300 $program" timeout -k 10 1800 "$runner"
 }
 
 section "Native build and tests ($build)" native_tests
@@ -99,24 +138,22 @@ section "Third-party libraries for the 32-bit build (scripts/third_party.sh linu
 section "32-bit Linux build, -m32 -static ($i686)" i686_build
 i686_ok=$?
 if [ "$i686_ok" -eq 0 ]; then
-  section "32-bit unit tests under qemu-i386" i686_unit_tests
+  section "32-bit unit tests, $i686_how" i686_unit_tests
   if [ "$native_ok" -eq 0 ]; then
-    section "32-bit end-to-end studies under qemu-i386, native expectations" i686_e2e_tests
+    section "32-bit end-to-end studies, $i686_how, native expectations" i686_e2e_tests
   else
-    echo
-    echo "===== 32-bit end-to-end studies: not run, the native build failed"
-    failed_sections+=("32-bit end-to-end studies (not run)")
+    not_run "32-bit end-to-end studies" "the native build failed"
   fi
 fi
 if [ "$native_ok" -eq 0 ]; then
-  section "Windows builds and tests" bash "$root/scripts/windows_tests.sh" "$build"
+  section "Windows: the deliverable and its tests under Wine" bash "$root/scripts/windows_tests.sh" "$build"
 else
-  echo
-  echo "===== Windows builds and tests: not run, the native build failed"
-  failed_sections+=("Windows builds and tests (not run)")
+  not_run "Windows builds and tests" "the native build failed"
 fi
 
 echo
+echo "Time per section:"
+printf '%s\n' "${timings[@]}"
 if [ ${#failed_sections[@]} -eq 0 ]; then
   echo "All test sections passed ($SECONDS s)"
   exit 0

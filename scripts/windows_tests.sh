@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
-# Builds both Windows flavours and tests them: the i686 deliverable is built and its PE header and
-# imports checked (these machines cannot run 32-bit code); the x86_64 build of the same code runs
-# its unit tests, the end-to-end studies and a few Windows-only checks under Wine.
+# Builds the Windows deliverable and tests it: the i686 programs that ship (txcollusion.exe and
+# txlauncher.exe, PE32, large address aware, Windows DLLs only) run under Wine's 32-bit half with
+# their unit tests, the end-to-end studies against the Linux expectations, the Windows-only
+# checks (ANSI and Unicode names, the console, exit -1), a parity run of random studies against the
+# Linux build and the launcher's tests with screenshots.
 #
 #   scripts/windows_tests.sh NATIVE_BUILD_DIR
 #
 # NATIVE_BUILD_DIR is an already built native tree; its end-to-end runner and txcollusion serve as
-# the reference. TX_WIN64_BUILD and TX_WIN32_BUILD choose the build folders (default build/win64
-# and build/win32). Ends with "N passed, N failed" and a non-zero status on any failure.
+# the reference. TX_WIN32_BUILD chooses the i686 build folder (default build/win32), TX_WIN64_BUILD
+# the x86_64 one (build/win64) that a machine unable to run 32-bit code tests instead, saying so.
+# PARITY_STUDIES sets the number of random studies (300). Ends with "N passed, N failed" and a
+# non-zero status on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 [ $# -ge 1 ] || { echo "usage: $0 NATIVE_BUILD_DIR" >&2; exit 2; }
 native="$(cd "$1" && pwd)"
-win64="${TX_WIN64_BUILD:-$root/build/win64}"
 export TX_WIN32_BUILD="${TX_WIN32_BUILD:-$root/build/win32}"
+win64="${TX_WIN64_BUILD:-$root/build/win64}"
 source "$root/scripts/packages.sh"
+ensure_packages "${I686_PACKAGES[@]}"
+if runs_32bit_code; then
+  tested="$TX_WIN32_BUILD"
+  flavour=i686
+  ensure_packages "${WINDOWS_BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}"
+else
+  tested="$win64"
+  flavour=x86_64
+  echo "This machine cannot run 32-bit code: the tests run the x86_64 build of the same code under"
+  echo "wine64, and the i686 deliverable is only built and its headers checked."
+  ensure_packages "${WINDOWS_BUILD_PACKAGES[@]}" "${WINE64_PACKAGES[@]}"
+fi
 source "$root/scripts/wine_env.sh"
-ensure_packages cmake ninja-build googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 xvfb xauth imagemagick "${WINDOWS_PACKAGES[@]}"
+exe="$tested/collusion/txcollusion.exe"
 
 # The Windows ANSI code page (1252) and the UTF-8 names Wine gives files on disk follow the locale.
 export LC_ALL=C.UTF-8
@@ -55,37 +70,21 @@ run_logged() {
 
 # --- Builds -------------------------------------------------------------------------------------
 
-configure_win64() {
+# The i686 tree with its tests is the one scripts/release.sh packs: the program tested is the one
+# that ships.
+build_win32() {
+  mkdir -p "$TX_WIN32_BUILD" || return 1
+  local with_tests=()
+  [ "$flavour" = i686 ] && with_tests=(--tests)
+  run_logged "$TX_WIN32_BUILD/release-build.log" bash "$root/scripts/release.sh" --build-only "${with_tests[@]}"
+}
+
+build_win64() {
   mkdir -p "$win64" || return 1
   run_logged "$win64/configure.log" cmake -S "$root" -B "$win64" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DTX_BUILD_TESTS=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE" \
-    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"  # no debug information: a third of the build
-}
-
-build_win64_collusion() {
-  configure_win64 || return 1
-  run_logged "$win64/build-collusion.log" ninja -C "$win64" -j2 txcollusion.exe txcore_tests.exe
-}
-
-# The tree's other Windows programs (the launcher and its test helpers), built apart so that a
-# failure there leaves the txcollusion results standing. The end-to-end runner is a Linux program.
-other_win64_programs() {
-  local available
-  available="$(ninja -C "$win64" -t targets all)" || return 1
-  sed -n 's/^\([^/ ]*\.exe\): phony$/\1/p' <<<"$available" |
-    grep -vE '^(txcollusion|txcore_tests|txcollusion_e2e)\.exe$' || true
-}
-
-build_win64_others() {
-  # shellcheck disable=SC2046
-  run_logged "$win64/build-others.log" ninja -C "$win64" -j2 $(other_win64_programs) || return 1
-  echo "built: $(echo $(other_win64_programs))"
-}
-
-build_win32() {
-  mkdir -p "$TX_WIN32_BUILD" || return 1
-  run_logged "$TX_WIN32_BUILD/release-build.log" bash "$root/scripts/release.sh" --build-only
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" &&
+    run_logged "$win64/build.log" ninja -C "$win64" -j2
 }
 
 # PE32 (i386) console or windowed program, large address aware, that imports only DLLs of Windows
@@ -129,7 +128,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A wine64 call bounded in time; no X display: these programs are console programs.
+# A Wine call bounded in time; no X display: these programs are console programs.
 wine_run() {
   local limit="$1"
   shift
@@ -151,7 +150,7 @@ make_prefix() {
 }
 
 unit_tests() {
-  wine_run 600 "$win64/collusion/txcore_tests.exe"
+  wine_run 600 "$tested/collusion/txcore_tests.exe"
 }
 
 e2e_program() {
@@ -162,10 +161,10 @@ e2e_program() {
   return 1
 }
 
-# Wine has no pdftotext: the studies that read PDFs are left to the Linux runs.
+# Debian has no Windows pdftotext: the studies that read PDFs are left to the Linux runs.
 e2e_under_wine() {
   local runner="$1"
-  TX_E2E_WITHOUT=pdftotext TX_PROGRAM="env -u DISPLAY timeout -k 5 120 $(shell_quote "$WINE") $(shell_quote "$win64/collusion/txcollusion.exe")" \
+  TX_E2E_WITHOUT=pdftotext TX_PROGRAM="env -u DISPLAY timeout -k 5 120 $(shell_quote "$WINE") $(shell_quote "$exe")" \
     timeout -k 10 1200 "$runner"
 }
 
@@ -176,7 +175,7 @@ exit_status_minus_one() {
   mkdir -p "$dir" || return 1
   {
     printf '@echo off\r\n'
-    printf '"%s" no-such-study.cfg > nul 2> nul\r\n' "$(windows_path "$win64/collusion/txcollusion.exe")"
+    printf '"%s" no-such-study.cfg > nul 2> nul\r\n' "$(windows_path "$exe")"
     printf 'echo exit code %%ERRORLEVEL%%\r\n'
   } >"$dir/status.bat"
   local output
@@ -214,7 +213,7 @@ latin1_names() {
   latin1_study "$lin" $'\xe9' && latin1_study "$win" 'é' || return 1
   local lin_status=0 win_status=0
   (cd "$lin" && "$reference" study.cfg >"$scratch/latin1.stdout" 2>"$scratch/latin1.stderr") || lin_status=$?
-  (cd "$win" && wine_run 120 "$win64/collusion/txcollusion.exe" study.cfg \
+  (cd "$win" && wine_run 120 "$exe" study.cfg \
     >"$scratch/wine.stdout" 2>"$scratch/wine.stderr") || win_status=$?
   local ok=0
   [ "$lin_status" -eq 0 ] || { echo "Linux run ended with $lin_status"; ok=1; }
@@ -251,33 +250,149 @@ latin1_names() {
   return $ok
 }
 
+# Every file below lin and win, by name and bytes, the logs with their times masked; and the runs'
+# streams, saved beside them as NAME.status, NAME.stdout, NAME.stderr under $scratch.
+same_outputs() {
+  local lin="$1" win="$2" lin_run="$3" win_run="$4" ok=0 stream file
+  for stream in status stdout stderr; do
+    cmp -s <(tr -d '\r' <"$scratch/$lin_run.$stream" | sed 's#\\#/#g') \
+      <(tr -d '\r' <"$scratch/$win_run.$stream" | sed 's#\\#/#g') ||
+      { echo "$stream differs:"; diff <(tr -d '\r' <"$scratch/$lin_run.$stream") <(tr -d '\r' <"$scratch/$win_run.$stream"); ok=1; }
+  done
+  local lin_files win_files
+  lin_files="$(cd "$lin" && find . -type f | sort)" || return 1
+  win_files="$(cd "$win" && find . -type f | sort)" || return 1
+  if [ "$lin_files" != "$win_files" ]; then
+    echo "the two runs left different files:"
+    diff <(echo "$lin_files") <(echo "$win_files")
+    return 1
+  fi
+  while IFS= read -r file; do
+    if [ "$(basename "$file")" = log.log ]; then
+      cmp -s <(masked_log "$lin/$file") <(masked_log "$win/$file") ||
+        { echo "differs: $file"; diff <(masked_log "$lin/$file" | tr -d '\r') <(masked_log "$win/$file" | tr -d '\r'); ok=1; }
+    elif ! cmp -s "$lin/$file" "$win/$file"; then
+      echo "differs: $file"
+      ok=1
+    fi
+  done <<<"$win_files"
+  return $ok
+}
+
+# Runs the Linux reference and the Windows program on a study folder each: name.status, .stdout
+# and .stderr land in $scratch. Usage: run_both NAME LINUX_DIR WINDOWS_DIR ARGUMENT...
+run_both() {
+  local name="$1" lin="$2" win="$3"
+  shift 3
+  local status=0
+  (cd "$lin" && "$native/collusion/txcollusion" "$@" >"$scratch/$name-linux.stdout" 2>"$scratch/$name-linux.stderr") ||
+    status=$?
+  echo "$status" >"$scratch/$name-linux.status"
+  status=0
+  (cd "$win" && wine_run 120 "$exe" "$@" >"$scratch/$name-wine.stdout" 2>"$scratch/$name-wine.stderr") || status=$?
+  echo "$status" >"$scratch/$name-wine.status"
+}
+
+# A class whose students' folders are named in Polish, Vietnamese, Greek and Arabic, in a folder
+# whose name the ANSI code page cannot spell, given by a configuration in UTF-8.
+unicode_class() {
+  local dir="$1" bom="$2"
+  local class="Klasa 10B \xc5\x81\xc3\xb3d\xc5\xba"
+  local students=("\xc5\x81ukasz Wi\xc5\x9bniewski" "Nguy\xe1\xbb\x85n Th\xe1\xbb\x8b H\xc6\xb0\xc6\xa1ng"
+    "\xce\x95\xce\xbb\xce\xad\xce\xbd\xce\xb7 \xce\xa0\xce\xb1\xcf\x80\xce\xb1\xce\xb4\xce\xbf\xcf\x80\xce\xbf\xcf\x8d\xce\xbb\xce\xbf\xcf\x85"
+    "\xd8\xb9\xd9\x85\xd8\xb1 \xd8\xa7\xd9\x84\xd9\x81\xd8\xa7\xd8\xb1\xd9\x88\xd9\x82" "Emma Dubois")
+  local folder k=0 student
+  folder="$(printf "$class")"
+  mkdir -p "$dir/out/voc" "$dir/out/rep" "$dir/out/html" || return 1
+  for student in "${students[@]}"; do
+    k=$((k + 1))
+    mkdir -p "$dir/$folder/$(printf "$student")_${k}0${k}_assignsubmission_file_" || return 1
+    {
+      echo "The causes of the war were many and the historians disagree about their order."
+      [ $((k % 2)) -eq 1 ] && echo "Alliances bound the great powers so that one quarrel became everyone's war."
+      echo "Student $k adds a thought of their own about the years that followed, number $k."
+    } >"$dir/$folder/$(printf "$student")_${k}0${k}_assignsubmission_file_/essay.txt"
+  done
+  {
+    [ "$bom" = bom ] && printf '\xef\xbb\xbf'
+    printf '%s\r\n' 'saveLogIn=out' 'dirVocabularies=out/voc' 'dirReports=out/rep' 'htmlReport=out/html' \
+      'summaryFile=out/summary.csv' 'groupsFile=out/groups.csv' 'isToshowLog=1' 'isToshowWarning=1' 'gramsSize=3'
+    printf "folder1=$class\r\n"
+  } >"$dir/study.cfg"
+}
+
+# The same class on Linux and under Wine: every output byte alike, the students' names spelt whole.
+unicode_names() {
+  local variant ok=0
+  for variant in plain bom; do
+    local lin="$scratch/unicode-$variant-linux" win="$WINEPREFIX/drive_c/unicode-$variant"
+    unicode_class "$lin" "$variant" && unicode_class "$win" "$variant" || return 1
+    run_both "unicode-$variant" "$lin" "$win" study.cfg
+    same_outputs "$lin" "$win" "unicode-$variant-linux" "unicode-$variant-wine" || ok=1
+    grep -q "$(printf '\xc5\x81ukasz Wi\xc5\x9bniewski')" "$win/out/summary.csv" ||
+      { echo "the summary does not name \xc5\x81ukasz Wi\xc5\x9bniewski:"; cat "$win/out/summary.csv"; ok=1; }
+    echo "$variant: $(grep -c . "$win/out/summary.csv") summary lines, $(find "$win/out" -type f | wc -l) files"
+  done
+  return $ok
+}
+
+# A configuration that an older editor saved in the ANSI code page (1252) names its folder in it,
+# and is read so, as before: the same pairs as the UTF-8 configuration on Linux.
+ansi_configuration() {
+  local lin="$scratch/ansi-linux" win="$WINEPREFIX/drive_c/ansi"
+  local dir
+  for dir in "$lin" "$win"; do
+    mkdir -p "$dir/out" "$dir/$(printf '\xc3\x89l\xc3\xa8ves 10B')/anna" "$dir/$(printf '\xc3\x89l\xc3\xa8ves 10B')/ben" || return 1
+    echo "the same words in both essays and a few more" >"$dir/$(printf '\xc3\x89l\xc3\xa8ves 10B')/anna/essay.txt"
+    echo "the same words in both essays but other ones" >"$dir/$(printf '\xc3\x89l\xc3\xa8ves 10B')/ben/essay.txt"
+    printf 'saveLogIn=out\r\ndirVocabularies=out\r\ndirReports=out\r\nsummaryFile=out/summary.csv\r\n' >"$dir/study.cfg"
+  done
+  printf 'folder1=\xc3\x89l\xc3\xa8ves 10B\r\n' >>"$lin/study.cfg"
+  printf 'folder1=\xc9l\xe8ves 10B\r\n' >>"$win/study.cfg"
+  run_both ansi "$lin" "$win" study.cfg
+  cat "$scratch/ansi-wine.stderr"
+  [ "$(cat "$scratch/ansi-wine.status")" = 0 ] || { echo "the Windows run ended with $(cat "$scratch/ansi-wine.status")"; return 1; }
+  cmp "$lin/out/summary.csv" "$win/out/summary.csv" || { cat "$win/out/summary.csv"; return 1; }
+  echo "summary: $(tr -d '\r' <"$win/out/summary.csv" | tail -n 1)"
+}
+
+# On a console the names are shown as they are: the console gets characters, not the ANSI code
+# page's "?". script(1) gives the program a terminal, which Wine makes its console.
+console_names() {
+  local dir="$WINEPREFIX/drive_c/console" name
+  name="$(printf '\xc5\x81\xc3\xb3d\xc5\xba \xce\xb5\xcf\x81\xce\xb3\xce\xb1\xcf\x83\xce\xaf\xce\xb1')"
+  mkdir -p "$dir/out" "$dir/d" || return 1
+  echo "hello world" >"$dir/d/a.txt"
+  printf 'saveLogIn=out\r\ndirVocabularies=out\r\ncollusionMode=1\r\nfile1=d/a.txt\r\n' >"$dir/$name.cfg"
+  local shown
+  shown="$(cd "$dir" && timeout -k 5 60 script -qec "env -u DISPLAY $(shell_quote "$WINE") $(shell_quote "$exe") $(shell_quote "$name.cfg")" /dev/null | tr -d '\r')" || true
+  grep -qF "Config file: $name.cfg" <<<"$shown" || { echo "the console did not show the name:"; echo "$shown" | od -c | head -20; return 1; }
+  [ -f "$dir/out/a.voc" ] || { echo "the study named $name.cfg did not run"; return 1; }
+  echo "shown: Config file: $name.cfg"
+}
+
+# Random studies, the Windows program against the Linux one: every output byte alike.
+parity() {
+  timeout -k 10 900 python3 "$root/tests/parity/random_studies.py" --reference "$native/collusion/txcollusion" \
+    --candidate "$exe" --wine "$WINE" --count "${PARITY_STUDIES:-300}" --work "$scratch/parity"
+}
+
 # The launcher's programs are windowed: its script sets up a display and a prefix of its own.
 launcher_tests() {
-  timeout -k 10 900 bash "$root/launcher/tests/run_wine_tests.sh" "$win64"
+  timeout -k 10 900 bash "$root/launcher/tests/run_wine_tests.sh" "$tested"
 }
 
 # --- Steps --------------------------------------------------------------------------------------
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/txwintests.XXXXXX")"
-# pugixml, libxml2 and utf8proc for both flavours, built from Debian's sources once (then reused;
-# scripts/release.sh finds the i686 ones ready).
-step "third-party libraries for both flavours (scripts/third_party.sh)" \
-  bash "$root/scripts/third_party.sh" mingw-x86_64 mingw-i686
-win64_ok=0
+# pugixml, libxml2 and utf8proc, built from Debian's sources once (then reused).
+third_party=(mingw-i686)
+[ "$flavour" = i686 ] || third_party+=(mingw-x86_64)
+step "third-party libraries (scripts/third_party.sh ${third_party[*]})" bash "$root/scripts/third_party.sh" "${third_party[@]}"
 win32_ok=0
 before=$failed
-step "x86_64 build: txcollusion and its unit tests ($win64)" build_win64_collusion
-if [ "$failed" -eq "$before" ]; then win64_ok=1; fi
-others_ok=0
-if [ "$win64_ok" -eq 1 ] && [ -n "$(other_win64_programs)" ]; then
-  before=$failed
-  step "x86_64 build: the other Windows programs" build_win64_others
-  if [ "$failed" -eq "$before" ]; then others_ok=1; fi
-fi
-before=$failed
-step "i686 build, the deliverable ($TX_WIN32_BUILD)" build_win32
+step "i686 build, the deliverable$([ "$flavour" = i686 ] && echo " with its tests") ($TX_WIN32_BUILD)" build_win32
 if [ "$failed" -eq "$before" ]; then win32_ok=1; fi
-
 if [ "$win32_ok" -eq 1 ]; then
   step "i686 txcollusion.exe: PE32, large address aware, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/collusion/txcollusion.exe" "Windows CUI"
   if [ -f "$TX_WIN32_BUILD/launcher/txlauncher.exe" ]; then
@@ -286,12 +401,19 @@ if [ "$win32_ok" -eq 1 ]; then
 else
   not_run "i686 PE checks" "the i686 build failed"
 fi
+tested_ok=$win32_ok
+if [ "$flavour" = x86_64 ]; then
+  before=$failed
+  step "x86_64 build with its tests ($win64)" build_win64
+  tested_ok=0
+  if [ "$failed" -eq "$before" ]; then tested_ok=1; fi
+fi
 
-if [ "$win64_ok" -eq 1 ]; then
+if [ "$tested_ok" -eq 1 ]; then
   before=$failed
   step "temporary Wine prefix" make_prefix
   if [ "$failed" -eq "$before" ]; then
-    step "unit tests under Wine (txcore_tests.exe)" unit_tests
+    step "$flavour unit tests under Wine (txcore_tests.exe)" unit_tests
     if runner="$(e2e_program)"; then
       step "end-to-end studies under Wine against the Linux expectations" e2e_under_wine "$runner"
     else
@@ -299,18 +421,18 @@ if [ "$win64_ok" -eq 1 ]; then
     fi
     step "exit status -1 reads as 0xFFFFFFFF under Windows" exit_status_minus_one
     step "Latin-1 (ANSI) file and folder names, same results as Linux" latin1_names
-    if [ -f "$root/launcher/tests/run_wine_tests.sh" ]; then
-      if [ "$others_ok" -eq 1 ]; then
-        step "launcher tests under Wine" launcher_tests
-      else
-        not_run "launcher tests under Wine" "the launcher's x86_64 build failed"
-      fi
+    step "a class named in Polish, Vietnamese, Greek and Arabic: same outputs as Linux" unicode_names
+    step "a configuration in the ANSI code page names its folder as before" ansi_configuration
+    step "names on the console as they are" console_names
+    step "${PARITY_STUDIES:-300} random studies: the same outputs as the Linux build" parity
+    if [ -f "$root/launcher/tests/run_wine_tests.sh" ] && [ -f "$tested/launcher/txlauncher.exe" ]; then
+      step "launcher tests under Wine" launcher_tests
     fi
   else
     not_run "tests under Wine" "no Wine prefix"
   fi
 else
-  not_run "tests under Wine" "the x86_64 build failed"
+  not_run "tests under Wine" "the $flavour build failed"
 fi
 
 echo

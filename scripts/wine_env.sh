@@ -1,6 +1,11 @@
-# Sourced by the scripts that run Windows programs under Wine: the 64-bit Wine they call and one
-# temporary prefix per script. 32-bit Wine (and the i386 architecture) is never needed.
-WINE=/usr/lib/wine/wine64
+# Sourced by the scripts that run Windows programs under Wine: the Wine they call and one temporary
+# prefix per script. The prefix is a 64-bit Windows, as schools have, with both registry views;
+# 32-bit programs run in it through wine32 (Debian's wine32:i386), 64-bit ones through wine64.
+if [ -x /usr/lib/wine/wine ]; then
+  WINE=/usr/lib/wine/wine
+else
+  WINE=/usr/lib/wine/wine64
+fi
 WINESERVER=/usr/lib/wine/wineserver
 
 # Creates a new prefix, exported as WINEPREFIX with the settings every later Wine call shares,

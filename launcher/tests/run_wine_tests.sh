@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs the launcher's Windows unit tests and its end-to-end tests under Wine and Xvfb, given an
-# x86_64 Windows build directory (configured with cmake/mingw-x86_64.cmake, tests on).
-# Usage: run_wine_tests.sh BUILD_DIR_X86_64
+# Runs the launcher's Windows unit tests and its end-to-end tests under Wine and Xvfb, given a
+# Windows build directory with its tests (the i686 deliverable's, cmake/mingw-i686.cmake, which
+# runs in Wine's 64-bit prefix as on 64-bit Windows; or an x86_64 one).
+# Usage: run_wine_tests.sh WINDOWS_BUILD_DIR
 # Ends with "N passed, N failed"; the exit status is non-zero on any failure.
 set -u
 
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR_X86_64" >&2
+  echo "usage: $0 WINDOWS_BUILD_DIR" >&2
   exit 2
 fi
 BUILD=$(cd "$1" && pwd)
@@ -15,7 +16,7 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 UNIT_TESTS="txl_core_tests.exe txl_win32_tests.exe txl_app_tests.exe"
 for exe in txlauncher.exe $UNIT_TESTS javaw.exe txl_probe.exe; do
   if [ ! -f "$BIN/$exe" ]; then
-    echo "missing $BIN/$exe: build the x86_64 Windows targets first" >&2
+    echo "missing $BIN/$exe: build the Windows targets with their tests first" >&2
     exit 2
   fi
 done

@@ -1,7 +1,7 @@
 // Runs the real program on each study folder and compares every file it leaves with the expected
 // bytes. TX_PROGRAM (a command prefix) selects another build, e.g. the Windows one under Wine or
-// the 32-bit Linux one under qemu-i386; TX_E2E_UPDATE=1 writes the actual outputs as expected
-// files, to be checked by hand.
+// the 32-bit Linux one; TX_E2E_UPDATE=1 writes the actual outputs as expected files, to be checked
+// by hand.
 //
 // A study folder holds:
 //   input/     copied into a fresh working folder, where the program runs
@@ -9,7 +9,7 @@
 //   fixtures   optional; lines "SOURCE TARGET": SOURCE below tests/ (the word processors' documents
 //              of tests/formats, kept once) copied to TARGET in the working folder
 //   needs      optional; programs the study runs beside txcollusion, one per line: the study is
-//              skipped where TX_E2E_WITHOUT names one (Wine has no pdftotext)
+//              skipped where TX_E2E_WITHOUT names one (Debian has no Windows pdftotext)
 //   runs       optional; several runs in order, one per line, its arguments separated by blanks;
 //              .status then holds a line per run, .stdout and .stderr the runs' in order
 //   unchecked  optional; outputs that must be there but whose bytes are not compared (a database)
