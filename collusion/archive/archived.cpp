@@ -11,7 +11,8 @@
 #include "base/hash.h"
 #include "base/parallel.h"
 #include "base/paths.h"
-#include "base/textfile.h"
+#include "base/reading.h"
+#include "base/filestatus.h"
 #include "compare/compare.h"
 #include "grams/extract.h"
 #include "vocabulary/vocabulary.h"
@@ -181,10 +182,10 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
   // folders are archived under the folder's name too, so that every year's "alice/essay.txt"
   // keeps a name of its own.
   std::unordered_set<std::string> studyNames;
-  for (int i = 0; i < study; ++i) studyNames.insert(files.document(i)->archiveName());
+  for (int i = 0; i < study; ++i) studyNames.insert(archiveNameForm(files.document(i)->archiveName()));
   std::vector<char> needed(count, 0);  // 1 to load, 2 the study's own
   for (size_t j = 0; j < count; ++j) {
-    if (studyNames.count(archived[j].name) != 0) {
+    if (studyNames.count(archiveNameForm(archived[j].name)) != 0) {
       ++sameNamedCount;
       needed[j] = 2;
     }
@@ -355,12 +356,12 @@ bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& repl
         ++added;
       });
   entries.resize(added);
-  // A file listed twice is one document: the later entry stands.
+  // A file listed twice is one document, whichever separators its names use: the later entry stands.
   std::unordered_map<std::string, size_t> last;
-  for (size_t e = 0; e < entries.size(); ++e) last[entries[e].name] = e;
+  for (size_t e = 0; e < entries.size(); ++e) last[archiveNameForm(entries[e].name)] = e;
   added = 0;
   for (size_t e = 0; e < entries.size(); ++e) {
-    if (last[entries[e].name] != e) continue;
+    if (last[archiveNameForm(entries[e].name)] != e) continue;
     if (added != e) entries[added] = std::move(entries[e]);
     ++added;
   }

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
+#include "base/filestatus.h"
 #include "base/paths.h"
-#include "base/textfile.h"
 
 namespace {
 
@@ -142,6 +143,11 @@ const char* const kCreateSchema =
     "CREATE TABLE postings(bucket INTEGER PRIMARY KEY, entries BLOB NOT NULL);";
 
 }  // namespace
+
+std::string archiveNameForm(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
 
 std::string packText(const std::string& text) {
   std::string packed;
@@ -503,12 +509,34 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     uint32_t entry;
     int32_t count;
   };
+  // A document is found under its name whichever separators either spelling uses (a run on
+  // Windows keeps "\" where one elsewhere keeps "/"): names kept with "\" by their form, the
+  // others as they are.
+  std::unordered_map<std::string, std::string> keptAs;
+  {
+    TStatement backslashed(db, "SELECT name FROM documents WHERE instr(name, '\\') > 0");
+    if (!backslashed) {
+      error = failure("read");
+      return fail();
+    }
+    int step = 0;
+    while ((step = backslashed.step()) == SQLITE_ROW) {
+      const std::string name = backslashed.text(0);
+      keptAs.emplace(archiveNameForm(name), name);
+    }
+    if (step != SQLITE_DONE) {
+      error = failure("read");
+      return fail();
+    }
+  }
   std::vector<TNew> postings;
   std::vector<int64_t> ids;
   ids.reserve(entries.size());
   for (const TArchiveEntry& entry : entries) {
     find.reset();
-    find.bind(1, entry.name);
+    const std::string form = archiveNameForm(entry.name);
+    const auto kept = keptAs.find(form);
+    find.bind(1, kept == keptAs.end() ? form : kept->second);
     const int found = find.step();
     if (found == SQLITE_ROW) {
       const int64_t old = sqlite3_column_int64(find.get(), 0);

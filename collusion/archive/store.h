@@ -45,6 +45,12 @@ struct TArchiveEntry {
   std::vector<std::pair<uint64_t, int32_t>> chunks;
 };
 
+// The form archived documents' names are compared in: "/" between their folders ("subs/Emma/essay.txt"
+// for "subs\Emma\essay.txt"), so that a name a run on Windows kept finds the same document a run
+// elsewhere names, and a file listed once with each separator is one document. Names are kept as
+// the run gave them.
+[[nodiscard]] std::string archiveNameForm(std::string name);
+
 class TArchive {
  public:
   static constexpr int kSchema = 1;

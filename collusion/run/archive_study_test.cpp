@@ -6,7 +6,6 @@
 #include <random>
 
 #include "base/paths.h"
-#include "base/textfile.h"
 #include "run/study.h"
 #include "temp_dir.h"
 #include "numbered.h"
@@ -214,4 +213,29 @@ TEST(ArchiveStudy, EveryYearsFolderKeepsItsOwnDocuments) {
   const std::string twice = readBytes(dir.file("out/log.log"));
   EXPECT_NE(twice.find("log_archived_same_name 2"), std::string::npos) << twice;
   EXPECT_NE(twice.find("log_archive_added 2"), std::string::npos) << twice;
+}
+
+// A run on Windows names a folder's documents with "\", one elsewhere with "/", and a file entry keeps
+// the separator it was written with: every spelling of one file is one archived document.
+TEST(ArchiveStudy, ADocumentIsOneWhicheverSeparatorNamesIt) {
+  TempDir dir;
+  dir.write("docs/a.txt", "the cat sat on the mat all day long");
+  dir.write("docs/b.txt", "a dog lay by the door all night long");
+  fs::create_directories(dir.file("out"));
+  const std::string common =
+      outputsIn(dir, "out") + "isToshowLog=1\nisToshowWarning=1\narchive=" + dir.file("archive.db") + "\n";
+  const std::string backslashed = "file1=" + dir.file("docs") + "\\a.txt\n";
+  ASSERT_TRUE(runStudy(dir, "a.cfg", common + "archiveAdd=1\n" + backslashed + "folder1=" + dir.file("docs") + "\n"));
+  EXPECT_NE(readBytes(dir.file("out/log.log")).find("log_archive_added 2"), std::string::npos);
+  dir.write("docs/a.txt", "the cat sat on the mat and then it slept");
+  ASSERT_TRUE(runStudy(dir, "b.cfg", common + "archiveAdd=1\n" + backslashed + "file2=" + dir.file("docs/b.txt") + "\n"));
+  const std::string log = readBytes(dir.file("out/log.log"));
+  EXPECT_NE(log.find("log_archived_same_name 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("warning_archive_replaced " + dir.file("docs") + "\\a.txt"), std::string::npos) << log;
+  EXPECT_NE(log.find("log_archive_added 2"), std::string::npos) << log;
+  // The archive holds the two, not three: b is this study's own, a is compared with.
+  dir.write("c.txt", "a dog lay by the door and then it slept");
+  ASSERT_TRUE(runStudy(dir, "c.cfg", common + "file1=" + dir.file("docs/b.txt") + "\nfile2=" + dir.file("c.txt") + "\n"));
+  EXPECT_NE(readBytes(dir.file("out/log.log")).find("log_archived_documents 1 of 1"), std::string::npos)
+      << readBytes(dir.file("out/log.log"));
 }
