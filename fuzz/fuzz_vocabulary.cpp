@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "base/textfile.h"
+#include "base/reading.h"
 #include "fuzz_support.h"
 #include "vocabulary/vocabulary.h"
 

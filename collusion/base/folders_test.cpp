@@ -6,10 +6,12 @@
 #include "base/paths.h"
 #include "temp_dir.h"
 
-#include "base/textfile.h"
+#include "base/reading.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "base/widenames.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>

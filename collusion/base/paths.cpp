@@ -4,12 +4,6 @@
 #include <algorithm>
 #include <atomic>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <cwchar>
-#endif
-
 std::string joinPath(const std::string& directory, const std::string& name) {
   std::string path;
   path.reserve(directory.size() + 1 + name.size());
@@ -90,94 +84,4 @@ std::string configuredFolder(std::string folder) {
     for (size_t at = folder.size(); at > 0 && isSeparator(folder[at - 1]); --at) folder[at - 1] = '/';
   }
   return folder;
-}
-
-#ifdef _WIN32
-namespace {
-
-UINT codePage() { return nameEncoding() == TNameEncoding::utf8 ? CP_UTF8 : CP_ACP; }
-
-std::wstring wideOf(const std::string& text, UINT page) {
-  if (text.empty()) return std::wstring();
-  // No flags: a byte the code page lacks maps as the system's narrow calls map it, and malformed
-  // UTF-8 becomes U+FFFD, rather than the whole name being refused.
-  const int size = static_cast<int>(text.size());
-  const int chars = MultiByteToWideChar(page, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
-  if (chars > 0) MultiByteToWideChar(page, 0, text.data(), size, wide.data(), chars);
-  return wide;
-}
-
-std::string narrowOf(const wchar_t* wide, int size, UINT page, DWORD flags, BOOL* lost) {
-  if (size == 0) return std::string();
-  const int bytes = WideCharToMultiByte(page, flags, wide, size, nullptr, 0, nullptr, lost);
-  std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) WideCharToMultiByte(page, flags, wide, size, out.data(), bytes, nullptr, lost);
-  return out;
-}
-
-// UTF-8 of a UTF-16 text, for a key that is only compared and hashed.
-std::string utf8Of(const std::u16string& text) {
-  return narrowOf(reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), CP_UTF8, 0, nullptr);
-}
-
-}  // namespace
-
-std::wstring systemWideName(const std::string& path) { return wideOf(path, codePage()); }
-
-std::string nameFromSystem(const wchar_t* name, bool exact) {
-  const int size = static_cast<int>(std::wcslen(name));
-  std::string narrow;
-  BOOL lost = FALSE;
-  if (codePage() == CP_UTF8) {
-    // A lone surrogate, which no UTF-8 spells, comes back as U+FFFD.
-    narrow = narrowOf(name, size, CP_UTF8, 0, nullptr);
-  } else {
-    narrow = narrowOf(name, size, CP_ACP, WC_NO_BEST_FIT_CHARS, &lost);
-    // Some code pages refuse the flag: their conversion is checked by going back.
-    if (narrow.empty()) narrow = narrowOf(name, size, CP_ACP, 0, nullptr);
-  }
-  if (!exact) return narrow;
-  return !lost && wideOf(narrow, codePage()) == name ? narrow : std::string();
-}
-
-std::string ansiInNameEncoding(const std::string& text) {
-  if (nameEncoding() != TNameEncoding::utf8) return text;
-  const std::wstring wide = wideOf(text, CP_ACP);
-  return narrowOf(wide.data(), static_cast<int>(wide.size()), CP_UTF8, 0, nullptr);
-}
-
-std::string utf8Name(const std::string& path) {
-  if (nameEncoding() == TNameEncoding::utf8) return path;
-  const std::wstring wide = wideOf(path, CP_ACP);
-  return narrowOf(wide.data(), static_cast<int>(wide.size()), CP_UTF8, 0, nullptr);
-}
-#else
-std::string ansiInNameEncoding(const std::string& text) { return text; }
-
-std::string utf8Name(const std::string& path) { return path; }
-#endif
-
-std::string pathKey(const std::string& path) {
-#ifdef _WIN32
-  static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wide characters");
-  const std::wstring wide = systemWideName(path);
-  std::u16string form =
-      windowsNameForm(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
-  if (!form.empty()) {
-    // The invariant upper case without linguistic rules maps one code unit to one, as the file
-    // system's own case table does: "é" and "É" are one name, in every language the user chose.
-    wchar_t* letters = reinterpret_cast<wchar_t*>(form.data());
-    const int size = static_cast<int>(form.size());
-    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, letters, size, letters, size) != size) {
-      // Not expected; ASCII at least is then still compared without case.
-      for (char16_t& c : form) {
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-      }
-    }
-  }
-  return utf8Of(form);
-#else
-  return path;
-#endif
 }

@@ -1,5 +1,5 @@
 // Paths as this program builds and compares them: "\" on Windows, where the system was made, "/"
-// elsewhere. The only place that knows which platform it runs on.
+// elsewhere. The separator is the one thing about the platform known outside its system files.
 #pragma once
 
 #include <string>
@@ -69,16 +69,6 @@ bool isWindowsDeviceName(std::string_view path);
 [[nodiscard]] std::string withoutTrailingSeparators(std::string path);
 
 // An output folder as a configuration gives it, in the separators of this platform: on POSIX the
-// "\" that ends it, which can only be Windows' separator ("reports\", as Windows users write a
-// folder), reads "/"; elsewhere, and anywhere else in it, as it is.
+// "\" that ends it, which can only be Windows' separator there ("reports\", as Windows users write
+// a folder), reads "/"; elsewhere, and anywhere else in it, as it is.
 [[nodiscard]] std::string configuredFolder(std::string folder);
-
-#ifdef _WIN32
-// The UTF-16 name of path in the name encoding, for the system's wide calls, which reach every
-// name a folder can hold.
-std::wstring systemWideName(const std::string& path);
-// A name the system gave in UTF-16, in the name encoding. exact: empty unless the encoding spells
-// it, so that it reaches the same file; otherwise what it cannot spell reads "?" (never a best fit:
-// "L" for "Ł" could name another file).
-std::string nameFromSystem(const wchar_t* name, bool exact);
-#endif

@@ -76,11 +76,7 @@ size_t editDistance(const std::string& a, const std::string& b) {
 
 // The folder part of a file path; empty when it names none (the current folder).
 std::string folderOf(const std::string& path) {
-#ifdef _WIN32
-  const size_t split = path.find_last_of("/\\");
-#else
-  const size_t split = path.find_last_of('/');
-#endif
+  const size_t split = kPathSeparator == '/' ? path.find_last_of('/') : path.find_last_of("/\\");
   if (split == std::string::npos) return std::string();
   return split == 0 ? path.substr(0, 1) : path.substr(0, split);
 }

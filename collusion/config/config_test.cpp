@@ -113,7 +113,7 @@ TEST(Config, OutputFoldersEndingInASeparatorNameTheFolder) {
       {"out\\", "out/"},
       {"out\\\\", "out//"},
       {"C:\\", "C:/"},
-      {"in\\side", "in\\side"},  // only the end: a name may hold a backslash there
+      {"in\\side", "in\\side"},  // only the end: elsewhere a name may hold a backslash
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);

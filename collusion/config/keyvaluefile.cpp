@@ -2,7 +2,7 @@
 #include "config/keyvaluefile.h"
 
 #include "base/text.h"
-#include "base/textfile.h"
+#include "base/reading.h"
 
 namespace {
 const char* const kBlanks = " \n\r\t";

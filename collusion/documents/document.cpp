@@ -6,7 +6,8 @@
 #include "base/memory.h"
 #include "base/paths.h"
 #include "base/parallel.h"
-#include "base/textfile.h"
+#include "base/reading.h"
+#include "base/filestatus.h"
 #include "context/logging.h"
 
 TDocument::TDocument(const std::string& fileName, const std::string& directory)

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/textfile.h"
+#include "base/reading.h"
 #include "formats/formats.h"
 #include "unicode/unicode.h"
 #include "vocabulary/chunkdictionary.h"

@@ -7,7 +7,6 @@
 #include "base/memory.h"
 #include "base/parallel.h"
 #include "base/text.h"
-#include "base/textfile.h"
 #include "context/logging.h"
 
 void TFiles::configure(const TConfig& config) {

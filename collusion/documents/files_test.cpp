@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/paths.h"
-#include "base/textfile.h"
+#include "base/filestatus.h"
 #include "run_context.h"
 #include "temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "base/text.h"
-#include "base/textfile.h"
+#include "base/textwriter.h"
 
 const std::string defaultTimeFormat = "%Y-%m-%d %H:%M:%S";
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/textfile.h"
+#include "base/exception.h"
 #include "run/console.h"
 
 namespace {

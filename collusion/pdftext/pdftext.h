@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The most of pdftotext's error output kept; its first line saying "Error", else its first line,
 // is the reason given when it fails.
@@ -46,14 +45,3 @@ bool pdfText(const std::string& program, const std::string& path, int timeoutSec
 // characters (C0, DEL, C1) are dropped, and a byte that does not start a well-formed UTF-8
 // character becomes U+FFFD. No empty line is written; other blanks are kept as they are.
 std::string pdfLines(std::string_view output);
-
-// One argument for a Windows command line, read back as it is by CommandLineToArgvW and the C
-// runtime: as it is when it has no blank, tab, newline or quote and is not empty, else in quotes,
-// each quote after a backslash escaped and the backslashes before a quote, or before the closing
-// one, doubled.
-std::u16string windowsArgument(std::u16string_view argument);
-
-// A Windows command line: the arguments, each as windowsArgument gives it, joined by a blank. The
-// first, the program, is read by simpler rules: its quotes only group, which suits a path (it can
-// hold no quote).
-std::u16string windowsCommandLine(const std::vector<std::u16string>& arguments);

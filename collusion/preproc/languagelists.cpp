@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "base/textfile.h"
+#include "base/reading.h"
 
 namespace {
 

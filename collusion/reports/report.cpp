@@ -6,7 +6,7 @@
 #include "config/config.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "base/textfile.h"
+#include "base/textwriter.h"
 #include "context/logging.h"
 
 std::string formatSimilarity(double similarity) {

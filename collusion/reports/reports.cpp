@@ -6,7 +6,8 @@
 
 #include "base/fileio.h"
 #include "base/paths.h"
-#include "base/textfile.h"
+#include "base/filestatus.h"
+#include "base/textwriter.h"
 #include "base/parallel.h"
 #include "context/logging.h"
 #include "context/progress.h"

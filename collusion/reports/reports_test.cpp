@@ -7,7 +7,7 @@
 
 #include "base/fileio.h"
 #include "base/paths.h"
-#include "base/textfile.h"
+#include "base/filestatus.h"
 #include "numbered_files.h"
 #include "run_context.h"
 #include "temp_dir.h"

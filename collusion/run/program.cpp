@@ -5,7 +5,8 @@
 #include <system_error>
 
 #include "base/terminal.h"
-#include "base/textfile.h"
+#include "base/exception.h"
+#include "base/filestatus.h"
 #include "run/console.h"
 #include "run/study.h"
 

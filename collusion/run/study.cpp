@@ -8,7 +8,7 @@
 #include "base/fileio.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "base/textfile.h"
+#include "base/filestatus.h"
 #include "compare/leaveout.h"
 #include "context/logging.h"
 #include "run/console.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/textfile.h"
+#include "base/exception.h"
 #include "temp_dir.h"
 
 TEST(Study, LeavesNoRunContextBehind) {

@@ -6,7 +6,6 @@
 #include <random>
 #include <string>
 
-#include "base/textfile.h"
 #include "run/study.h"
 #include "temp_dir.h"
 #include "numbered.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "base/textfile.h"
+#include "base/textwriter.h"
 #include "summary/csv.h"
 #include "summary/html.h"
 

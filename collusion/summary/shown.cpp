@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "base/textfile.h"
+#include "base/reading.h"
 #include "summary/html.h"
 
 size_t shownCut(std::string_view text, size_t limit) {

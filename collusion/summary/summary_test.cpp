@@ -17,7 +17,7 @@
 
 #include "base/fileio.h"
 #include "base/paths.h"
-#include "base/textfile.h"
+#include "base/textwriter.h"
 #include "run_context.h"
 #include "summary/csv.h"
 #include "summary/html.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "base/textfile.h"
+#include "base/textwriter.h"
 #include "vocabulary/vocabulary.h"
 
 namespace {

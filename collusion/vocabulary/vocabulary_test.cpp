@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "base/textfile.h"
+#include "base/filestatus.h"
 #include "temp_dir.h"
 #include "vocabulary/chunkdictionary.h"
 #include "numbered.h"
