@@ -1,13 +1,16 @@
-# 32-bit Linux build of the native sources (the deliverable's width), static so that it runs without
-# any i386 libraries installed: directly where the kernel runs 32-bit code, as machines of this kind
-# do, else under qemu-i386 (-DTX_I686_EMULATOR=qemu-i386 has ctest start every program through it).
+# 32-bit Linux build of the native sources (the deliverable's width): txcollusion static, so that it
+# runs without any i386 libraries installed, the test programs against g++-multilib's 32-bit C and
+# C++ libraries (static, GoogleTest's result streaming would have the linker warn of getaddrinfo).
+# They run directly where the kernel runs 32-bit code, as machines of this kind do, else under
+# qemu-i386 (-DTX_I686_EMULATOR=qemu-i386 has ctest start every program through it).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_C_FLAGS_INIT -m32)
 set(CMAKE_CXX_FLAGS_INIT -m32)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
+set(TX_STATIC_PROGRAM ON)
 # binfmt_misc is not relied upon: with an emulator, every 32-bit program is started through it.
 if(TX_I686_EMULATOR)
   find_program(TX_I686_EMULATOR_PATH ${TX_I686_EMULATOR} REQUIRED)

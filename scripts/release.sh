@@ -30,9 +30,10 @@ ensure_packages "${packages[@]}"
 # pugixml, libxml2 and utf8proc for 32-bit Windows, built from Debian's sources (once).
 bash "$root/scripts/third_party.sh" mingw-i686
 
-# Optimised as every test tree is, without debug information (the zip gets the programs stripped).
+# Optimised and in batches (a unity build) as every test tree is, without debug information (the
+# zip gets the programs stripped).
 mkdir -p "$build"
-configure=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+configure=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON)
 if [ "$tests" -eq 1 ]; then
   configure+=(-DTX_BUILD_TESTS=ON)
 elif [ ! -f "$build/CMakeCache.txt" ]; then

@@ -64,8 +64,10 @@ not_run() {
 }
 
 # The test trees are optimised as the default build is, without its debug information, which
-# takes a third of their build time.
-optimised=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+# takes a third of their build time; each compiles its files a batch at a time (a unity build),
+# which halves the time their shared headers take.
+unity=(-DCMAKE_UNITY_BUILD=ON)
+optimised=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${unity[@]}")
 
 native_tests() {
   cmake -S "$root" -B "$build" -G Ninja "${optimised[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
@@ -74,7 +76,7 @@ native_tests() {
 }
 
 sanitizer_tests() {
-  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_BUILD_TESTS=ON \
+  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_BUILD_TESTS=ON "${unity[@]}" \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null &&
     cmake --build "$asan" -j2 &&
     (cd "$asan" && ctest --output-on-failure -j2)

@@ -83,7 +83,7 @@ build_win64() {
   mkdir -p "$win64" || return 1
   run_logged "$win64/configure.log" cmake -S "$root" -B "$win64" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DTX_BUILD_TESTS=ON \
-    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" &&
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON &&
     run_logged "$win64/build.log" ninja -C "$win64" -j2
 }
 

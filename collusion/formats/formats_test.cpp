@@ -49,7 +49,8 @@ TEST(DetectFormat, ContentFirstThenTheNameThenText) {
 }
 
 TEST(FormattedText, AnEncryptedOfficeDocumentIsNamedForWhatItIs) {
-  const std::string compoundFile = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0');
+  std::string compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  compoundFile.resize(512, '\0');
   std::string text = "left over";
   std::string error;
   EXPECT_FALSE(formattedText(TDocumentFormat::docx, "secret.docx", compoundFile, TFormatReaders(), UINT64_MAX, text,

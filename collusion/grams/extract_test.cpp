@@ -105,8 +105,8 @@ TEST(ExtractGramsConfigure, TakesTheGramsSize) {
   EXPECT_EQ(extract.gramsSize, 5);
 }
 
-namespace {
-
+// Outside the anonymous namespace: the tests derive from it, and a derived class may not have a base
+// of internal linkage where it is defined in a file a unity build includes.
 class ExtractAllTest : public testing::Test {
  protected:
   void install(bool showLog, bool showWarning) {
@@ -132,8 +132,6 @@ class ExtractAllTest : public testing::Test {
   TFiles files;
   TExtractGrams extract;
 };
-
-}  // namespace
 
 TEST_F(ExtractAllTest, RemovesDocumentsWithoutTextAndGoesOnAtTheSameIndex) {
   struct Case { bool showLog, showWarning; std::vector<int> levels; std::vector<std::string> keys; };

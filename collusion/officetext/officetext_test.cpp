@@ -67,10 +67,13 @@ const char* const kOdtRoot =
     "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.3\">";
 
 std::string odtContent(const std::string& text) {
-  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kOdtRoot +
-         "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\"/>"
-         "</office:automatic-styles><office:body><office:text>" +
-         text + "</office:text></office:body></office:document-content>";
+  std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  content += kOdtRoot;
+  content += "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\"/>"
+             "</office:automatic-styles><office:body><office:text>";
+  content += text;
+  content += "</office:text></office:body></office:document-content>";
+  return content;
 }
 
 // An ODT archive as LibreOffice lays it out: the mimetype stored first, styles and metadata that

@@ -13,14 +13,14 @@ std::string bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
 
-struct TextCase {
+struct TRtfCase {
   const char* name;
   std::string rtf;
   std::string want;
 };
 
-void expectTexts(const TextCase* begin, const TextCase* end) {
-  for (const TextCase* c = begin; c != end; ++c) {
+void expectTexts(const TRtfCase* begin, const TRtfCase* end) {
+  for (const TRtfCase* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->name);
     std::string text;
     std::string error;
@@ -30,7 +30,7 @@ void expectTexts(const TextCase* begin, const TextCase* end) {
 }
 
 TEST(RtfText, ParagraphsBreaksAndControlSymbols) {
-  const TextCase cases[] = {
+  const TRtfCase cases[] = {
       {"each paragraph a line", "{\\rtf1 one\\par two\\par}", "one\ntwo\n"},
       {"a last paragraph without \\par", "{\\rtf1 one\\par two}", "one\ntwo\n"},
       {"empty paragraphs kept", "{\\rtf1 a\\par\\par b\\par}", "a\n\nb\n"},
@@ -55,7 +55,7 @@ TEST(RtfText, ParagraphsBreaksAndControlSymbols) {
 }
 
 TEST(RtfText, DestinationsNoReaderSeesAreLeftOut) {
-  const TextCase cases[] = {
+  const TRtfCase cases[] = {
       {"document tables",
        "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}"
        "{\\listtable{\\list{\\listlevel{\\leveltext \\'01\\u-3913 ?;}}}}{\\listoverridetable{\\listoverride 1}}"
@@ -85,7 +85,7 @@ TEST(RtfText, DestinationsNoReaderSeesAreLeftOut) {
 }
 
 TEST(RtfText, FieldsTablesAndFootnotesKeepTheirText) {
-  const TextCase cases[] = {
+  const TRtfCase cases[] = {
       {"a field shows its result",
        "{\\rtf1 see {\\field{\\*\\fldinst {HYPERLINK \"http://x\"}}{\\fldrslt {\\ul the site}}}.}",
        "see the site.\n"},
@@ -105,7 +105,7 @@ TEST(RtfText, FieldsTablesAndFootnotesKeepTheirText) {
 }
 
 TEST(RtfText, UnicodeEscapesSkipTheirFallbacks) {
-  const TextCase cases[] = {
+  const TRtfCase cases[] = {
       {"one fallback by default", "{\\rtf1 \\u8212?x}", "\xE2\x80\x94x\n"},
       {"a fallback as a hex byte", "{\\rtf1 \\u233\\'e9t\\u233\\'e9}", "\xC3\xA9t\xC3\xA9\n"},
       {"negative numbers", "{\\rtf1 \\u-3913?}", "\xEF\x82\xB7\n"},
@@ -127,7 +127,7 @@ TEST(RtfText, UnicodeEscapesSkipTheirFallbacks) {
 }
 
 TEST(RtfText, BytesAreReadInTheCodePageOfTheDocumentOrFont) {
-  const TextCase cases[] = {
+  const TRtfCase cases[] = {
       {"1252 by default", "{\\rtf1\\ansi caf\\'e9 \\'80 \\'93q\\'94}",
        "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D\n"},
       {"1252 named", "{\\rtf1\\ansi\\ansicpg1252 \\'9c\\'ff}", "\xC5\x93\xC3\xBF\n"},

@@ -14,7 +14,9 @@
 #include "run/study.h"
 #include "temp_dir.h"
 
-namespace {
+// A named namespace, not an anonymous one: the tests derive from the fixture, which may not have
+// internal linkage where a unity build includes this file.
+namespace faults {
 
 namespace fs = std::filesystem;
 
@@ -113,7 +115,9 @@ bool belongsToALostReport(const std::string& name, const std::vector<std::string
   return contains(recorded, joinPath(out, first + ".txt." + second + ".txt"));
 }
 
-}  // namespace
+}  // namespace faults
+
+using namespace faults;
 
 TEST_P(FaultsTest, EveryOutputLeftIsWholeOrItsLossIsReported) {
   const TRunResult clean = runFailing(0);

@@ -55,7 +55,10 @@ TEST(Program, HelpListsUsageEveryKeyAndTheExitStatuses) {
 TEST(Program, VersionPrintsOneLine) {
   const Outcome outcome = run({"--version"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, std::string("txcollusion ") + TX_VERSION + "\n");
+  std::string version = "txcollusion ";
+  version += TX_VERSION;
+  version += '\n';
+  EXPECT_EQ(outcome.out, version);
   EXPECT_EQ(outcome.err, "");
 }
 
