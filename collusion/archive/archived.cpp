@@ -67,10 +67,11 @@ std::unique_ptr<TDocument> archivedDocument(const TArchivedDocument& archived) {
   const size_t separator = archived.name.find_last_of("/\\");
   const std::string file = separator == std::string::npos ? archived.name : archived.name.substr(separator + 1);
   const std::string folder = separator == std::string::npos ? std::string() : archived.name.substr(0, separator);
-  auto document = std::make_unique<TDocument>(file, folder);
-  document->setGivenPath(archived.name);
-  if (!archived.student.empty()) document->setDisplayName(archived.student);
-  return document;
+  TDocumentNames names(file, folder);
+  names.setGiven(archived.name);
+  if (!archived.student.empty()) names.setStudent(archived.student);
+  names.setArchived();
+  return std::make_unique<TDocument>(std::move(names));
 }
 
 // The wording of words (a document's, as cut into windows of size words, window k numbered
@@ -161,13 +162,15 @@ bool TArchiveStudy::open(const TConfig& config, std::string& error) {
   return false;
 }
 
-bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& templateIds,
-                                const std::vector<char>& leftOut, std::string& error) {
+bool TArchiveStudy::addArchived(TFiles& files, TChunkSets& sets, const std::vector<uint32_t>& templateIds,
+                                const std::vector<char>& leftOut, std::vector<std::string>& shownTexts,
+                                std::string& error) {
   const int study = files.size();
   notLoadedCount = 0;
   sameNamedCount = 0;
-  if (!archive || study == 0 || !files.document(0)->hasChunkIds()) return true;
-  const std::shared_ptr<const TChunkDictionary> dictionary = files.document(0)->sharedDictionary();
+  shownTexts.assign(static_cast<size_t>(study), std::string());
+  if (!archive || study == 0) return true;
+  const std::shared_ptr<const TChunkDictionary> dictionary = sets.dictionary;
   if (!archive->beginRead(error)) return false;
   struct TEndRead {
     TArchive& archive;
@@ -182,7 +185,7 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
   // folders are archived under the folder's name too, so that every year's "alice/essay.txt"
   // keeps a name of its own.
   std::unordered_set<std::string> studyNames;
-  for (int i = 0; i < study; ++i) studyNames.insert(archiveNameForm(files.document(i)->archiveName()));
+  for (int i = 0; i < study; ++i) studyNames.insert(archiveNameForm(files.document(i)->names().archive()));
   std::vector<char> needed(count, 0);  // 1 to load, 2 the study's own
   for (size_t j = 0; j < count; ++j) {
     if (studyNames.count(archiveNameForm(archived[j].name)) != 0) {
@@ -241,13 +244,13 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
           std::vector<int32_t>& common = shares[static_cast<size_t>(worker)];
           std::vector<uint32_t>& seen = touched[static_cast<size_t>(worker)];
           common.resize(count, 0);
-          const TDocument& document = *files.document(static_cast<int>(task));
-          for (const uint32_t id : document.comparedChunkIds()) {
+          const TChunkSet& document = sets.sets[task];
+          for (const uint32_t id : document.comparedIds()) {
             for (uint32_t k = start[id]; k < start[id + 1]; ++k) {
               if (common[holders[k]]++ == 0) seen.push_back(holders[k]);
             }
           }
-          const int64_t chunks1 = document.comparedChunkCount();
+          const int64_t chunks1 = document.comparedCount();
           std::vector<uint32_t> reach;
           for (const uint32_t j : seen) {
             // The most the pair's similarity can be, for at most these shared chunks and at least
@@ -295,7 +298,12 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
       }
       hasText[b - first] = kept;
     }
-    std::vector<std::unique_ptr<TDocument>> made(last - first);
+    struct TMade {
+      std::unique_ptr<TDocument> document;
+      TChunkSet set;
+      std::string shown;
+    };
+    std::vector<TMade> made(last - first);
     parallel.run(
         last - first,
         [&](size_t task, int worker) {
@@ -313,27 +321,31 @@ bool TArchiveStudy::addArchived(TFiles& files, const std::vector<uint32_t>& temp
                                                    });
           std::sort(ids.begin(), ids.end());
           ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-          const int32_t outside = std::max<int32_t>(0, source.chunks - static_cast<int32_t>(ids.size()));
-          std::unique_ptr<TDocument> document = archivedDocument(source);
-          document->setArchived(std::move(ids), outside, dictionary);
-          if (leavesOut) document->leaveOut(leftOutHere);
+          TMade& out = made[task];
+          out.set.outside = std::max<int32_t>(0, source.chunks - static_cast<int32_t>(ids.size()));
+          out.set.counts.assign(ids.size(), 1);
+          out.set.ids = std::move(ids);
+          out.document = archivedDocument(source);
+          if (leavesOut) out.set.leaveOut(leftOutHere);
           if (passages) {
             // Without its text, the page shows the wording it shares, passage by passage.
-            document->setShownText(sharedPassages(words[task], windows, document->comparedChunkIds(),
-                                                  static_cast<size_t>(gramsSize)));
+            out.shown = sharedPassages(words[task], windows, out.set.comparedIds(), static_cast<size_t>(gramsSize));
           } else if (pages) {
-            document->setShownText(std::move(texts[task]));
+            out.shown = std::move(texts[task]);
           }
           std::string().swap(words[task]);
-          made[task] = std::move(document);
         },
-        [&](size_t task) { files.addDocument(std::move(made[task])); });
+        [&](size_t task) {
+          files.addDocument(std::move(made[task].document));
+          sets.sets.push_back(std::move(made[task].set));
+          shownTexts.push_back(std::move(made[task].shown));
+        });
   }
   return true;
 }
 
-bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& replaced, size_t& added,
-                             std::string& error) {
+bool TArchiveStudy::addStudy(const TFiles& files, const std::vector<std::string>& keptTexts,
+                             std::vector<std::string>& replaced, size_t& added, std::string& error) {
   std::vector<TArchiveEntry> entries(static_cast<size_t>(std::max(files.size(), 0)));
   const TParallelTasks parallel(threads, entries.size());
   added = 0;
@@ -341,14 +353,14 @@ bool TArchiveStudy::addStudy(const TFiles& files, std::vector<std::string>& repl
       entries.size(),
       [&](size_t task, int) {
         const TDocument& document = *files.document(static_cast<int>(task));
-        if (document.isArchived() || document.isTemplate()) return;
+        if (document.names().archived() || document.isTemplate()) return;
         TArchiveEntry& entry = entries[task];
-        entry.name = document.archiveName();
-        if (document.displayName() != document.givenPath()) entry.student = document.displayName();
+        entry.name = document.names().archive();
+        if (document.names().shown() != document.names().given()) entry.student = document.names().shown();
         entry.chunks = distinctChunks(document.text(), gramsSize);
         entry.words = packText(document.text());
         entry.keepText = keepTexts;
-        if (keepTexts) entry.text = packText(document.keptText());
+        if (keepTexts) entry.text = packText(task < keptTexts.size() ? keptTexts[task] : std::string());
       },
       [&](size_t task) {
         if (entries[task].name.empty()) return;

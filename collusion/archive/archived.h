@@ -9,6 +9,7 @@
 #include "archive/store.h"
 #include "config/config.h"
 #include "documents/files.h"
+#include "vocabulary/chunksets.h"
 
 // What decides an archived document's chunks, as the archive records it: an archive made
 // otherwise cannot be compared with.
@@ -28,15 +29,18 @@ class TArchiveStudy {
   // under the archive name of one of the study's is the same document handed in again and is not
   // compared (sameNamed() counts them); notLoaded() counts those left in the archive, whose pairs
   // were compared all the same.
-  bool addArchived(TFiles& files, const std::vector<uint32_t>& templateIds, const std::vector<char>& leftOut,
-                   std::string& error);
+  // Their chunk sets follow the study's in sets, and shownTexts gets, per document of files, what
+  // the pages show of an archived one (its text, or the passages it shares; empty for the study's).
+  bool addArchived(TFiles& files, TChunkSets& sets, const std::vector<uint32_t>& templateIds,
+                   const std::vector<char>& leftOut, std::vector<std::string>& shownTexts, std::string& error);
   int64_t notLoaded() const { return notLoadedCount; }
   int32_t sameNamed() const { return sameNamedCount; }
 
-  // Adds the study's documents (their words kept by extraction, their texts with archiveTexts)
-  // in one transaction; replaced names the documents that were already archived, added counts
-  // them all.
-  bool addStudy(const TFiles& files, std::vector<std::string>& replaced, size_t& added, std::string& error);
+  // Adds the study's documents (their words kept by extraction, with archiveTexts their texts as
+  // read, keptTexts by document) in one transaction; replaced names the documents that were already
+  // archived, added counts them all.
+  bool addStudy(const TFiles& files, const std::vector<std::string>& keptTexts, std::vector<std::string>& replaced,
+                size_t& added, std::string& error);
 
  private:
   std::unique_ptr<TArchive> archive;  // none until the add makes a missing one

@@ -71,18 +71,9 @@ void TCompareGrams::configure(const TConfig& config) {
   threadCount = config.threads;
 }
 
-namespace {
-
-// The chunks a comparison counts: without those left out once numbered.
-int64_t comparedCount(const TDocument& document) {
-  return document.hasChunkIds() ? document.comparedChunkCount() : document.chunkCount();
-}
-
-}  // namespace
-
-long double TCompareGrams::computeSimilarity(const TDocument& first, const TDocument& second, int32_t common) {
+long double TCompareGrams::computeSimilarity(const TChunkSet& first, const TChunkSet& second, int32_t common) {
   if (common <= 0) return 0;
-  const int64_t all = comparedCount(first) + comparedCount(second) - common;
+  const int64_t all = int64_t{first.comparedCount()} + second.comparedCount() - common;
   return extendedRatio(common, all);
 }
 
@@ -93,37 +84,36 @@ struct TPostings {
   std::vector<uint32_t> start;  // documents of chunk c: documents[start[c] .. start[c + 1])
   std::vector<int32_t> documents;
 
-  explicit TPostings(const std::vector<const TDocument*>& set) {
+  explicit TPostings(const std::vector<TChunkSet>& sets) {
     uint32_t chunks = 0;
-    for (const TDocument* document : set) {
-      if (!document->comparedChunkIds().empty()) chunks = std::max(chunks, document->comparedChunkIds().back() + 1);
+    for (const TChunkSet& set : sets) {
+      if (!set.comparedIds().empty()) chunks = std::max(chunks, set.comparedIds().back() + 1);
     }
     start.assign(static_cast<size_t>(chunks) + 1, 0);
-    for (const TDocument* document : set) {
-      for (const uint32_t id : document->comparedChunkIds()) ++start[id + 1];
+    for (const TChunkSet& set : sets) {
+      for (const uint32_t id : set.comparedIds()) ++start[id + 1];
     }
     for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     documents.resize(start.back());
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t d = 0; d < set.size(); ++d) {
-      for (const uint32_t id : set[d]->comparedChunkIds()) documents[fill[id]++] = static_cast<int32_t>(d);
+    for (size_t d = 0; d < sets.size(); ++d) {
+      for (const uint32_t id : sets[d].comparedIds()) documents[fill[id]++] = static_cast<int32_t>(d);
     }
   }
 };
 
 }  // namespace
 
-TComparison TCompareGrams::compareAll(const TFiles& files) {
+TComparison TCompareGrams::compareAll(const TFiles& files, const TChunkSets& numbered) {
   TComparison comparison;
   const int count = files.size();
-  std::vector<const TDocument*> set;
-  for (int i = 0; i < count; ++i) set.push_back(files.document(i));
+  const std::vector<TChunkSet>& set = numbered.sets;
   const TPostings postings(set);
 
   // Archived documents follow the study's: each study document meets every one of them, and they
   // never meet each other.
   int study = 0;
-  while (study < count && !set[static_cast<size_t>(study)]->isArchived()) ++study;
+  while (study < count && !files.document(study)->names().archived()) ++study;
   const bool archived = study < count;
   const int firsts = collusionMode == 2 ? (archived ? study : 1) : collusionMode == 3 ? std::min(study, count - 1) : 0;
   // The first partner of document i.
@@ -142,7 +132,7 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
         const int i = static_cast<int>(task);
         std::vector<int32_t>& common = shared[static_cast<size_t>(worker)];
         common.assign(static_cast<size_t>(count), 0);
-        for (const uint32_t id : set[task]->comparedChunkIds()) {
+        for (const uint32_t id : set[task].comparedIds()) {
           // Ascending documents: walk back from the last while they come after i.
           for (uint32_t k = postings.start[id + 1]; k > postings.start[id];) {
             const int32_t j = postings.documents[--k];
@@ -150,10 +140,10 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
             ++common[static_cast<size_t>(j)];
           }
         }
-        const int64_t chunks1 = comparedCount(*set[task]);
+        const int64_t chunks1 = set[task].comparedCount();
         for (int j = firstPartner(i); j < count; ++j) {
           const int32_t shares = common[static_cast<size_t>(j)];
-          const int64_t chunks2 = comparedCount(*set[static_cast<size_t>(j)]);
+          const int64_t chunks2 = set[static_cast<size_t>(j)].comparedCount();
           // Far below the minimum: no need for the exact division.
           if (minSimilarity > 0 && int64_t{shares} * 10000 < (minSimilarity - 1) * (chunks1 + chunks2 - shares)) continue;
           const int32_t value = pairSimilarity(chunks1, chunks2, shares);
@@ -169,39 +159,5 @@ TComparison TCompareGrams::compareAll(const TFiles& files) {
         progressAdvance(done);
       });
   progressEnd();
-  // Archived documents sharing too little to reach the minimum with any study document were left
-  // in the archive: their pairs were compared all the same.
-  if (collusionMode >= 2) comparison.compared += int64_t{study} * archivedNotLoaded;
   return comparison;
-}
-
-void sharedChunks(const TDocument& first, const TDocument& second, std::vector<std::string_view>& chunks) {
-  // The shared numbers from the top down: the vocabulary file lists equal counts in descending
-  // byte order, which number order follows.
-  chunks.clear();
-  const std::vector<uint32_t>& a = first.comparedChunkIds();
-  const std::vector<uint32_t>& b = second.comparedChunkIds();
-  const TChunkDictionary* dictionary = first.chunkDictionary();
-  const std::vector<uint32_t>& fewer = a.size() <= b.size() ? a : b;
-  const std::vector<uint32_t>& more = a.size() <= b.size() ? b : a;
-  if (fewer.size() * 16 < more.size()) {
-    // A short document against a long one, as every document meets the study's longest: each of
-    // the few is looked up among the many rather than the many walked through.
-    auto end = more.end();
-    for (auto x = fewer.rbegin(); x != fewer.rend() && end != more.begin(); ++x) {
-      end = std::lower_bound(more.begin(), end, *x);
-      if (end != more.end() && *end == *x) chunks.push_back(dictionary->chunk(*x));
-    }
-    return;
-  }
-  for (size_t x = a.size(), y = b.size(); x > 0 && y > 0;) {
-    if (a[x - 1] > b[y - 1]) {
-      --x;
-    } else if (a[x - 1] < b[y - 1]) {
-      --y;
-    } else {
-      chunks.push_back(dictionary->chunk(a[--x]));
-      --y;
-    }
-  }
 }

@@ -8,6 +8,7 @@
 
 #include "config/config.h"
 #include "documents/files.h"
+#include "vocabulary/chunksets.h"
 
 // One compared pair as the readable summaries need it: the documents' indexes in the set, their
 // distinct chunks, the shared ones and the similarity in ten-thousandths, as its report prints it.
@@ -34,9 +35,9 @@ class TCompare {
  public:
   virtual ~TCompare() = default;
   virtual void configure(const TConfig& config) = 0;
-  // Compares the pairs the mode chooses.
-  [[nodiscard]] virtual TComparison compareAll(const TFiles& files) = 0;
-  virtual long double computeSimilarity(const TDocument& first, const TDocument& second, int32_t common) = 0;
+  // Compares the pairs the mode chooses; sets holds the documents' numbered chunks, by document.
+  [[nodiscard]] virtual TComparison compareAll(const TFiles& files, const TChunkSets& sets) = 0;
+  virtual long double computeSimilarity(const TChunkSet& first, const TChunkSet& second, int32_t common) = 0;
 };
 
 class TCompareGrams : public TCompare {
@@ -46,22 +47,14 @@ class TCompareGrams : public TCompare {
   // Mode 2: the first document with each other one; mode 3: every pair (i, j), i < j, in order;
   // archived documents (at the end of the set) with every study document only.
   // Counts every pair's shared chunks at once through an index from chunk number to documents.
-  // Every document's chunks must be numbered in one dictionary (TExtractGrams does so).
-  [[nodiscard]] TComparison compareAll(const TFiles& files) override;
+  [[nodiscard]] TComparison compareAll(const TFiles& files, const TChunkSets& sets) override;
   // Jaccard index of the two chunk sets in extended precision; 0 without common chunks.
-  long double computeSimilarity(const TDocument& first, const TDocument& second, int32_t common) override;
+  long double computeSimilarity(const TChunkSet& first, const TChunkSet& second, int32_t common) override;
 
   int collusionMode = 3;
   int32_t minSimilarity = 0;
   int threadCount = 0;
-  // Archived documents not in the set, whose pairs with every study document fall below the
-  // minimum: counted as compared.
-  int64_t archivedNotLoaded = 0;
 };
-
-// The chunks two documents numbered in one dictionary share, in the order of their pair
-// vocabulary file (descending byte order).
-void sharedChunks(const TDocument& first, const TDocument& second, std::vector<std::string_view>& chunks);
 
 // numerator / denominator rounded to nearest with a 64-bit significand, as the x87 unit divides,
 // computed exactly with integers so that every platform gets the same value.

@@ -12,11 +12,11 @@
 
 namespace {
 
-TComparison compareInMode(const TFiles& files, const char* mode, const char* minSimilarity = "0") {
+TComparison compareInMode(NumberedFiles& set, const char* mode, const char* minSimilarity = "0") {
   RunContext context({{"collusionMode", mode}, {"minSimilarity", minSimilarity}});
   TCompareGrams compare;
   compare.configure(context.environment->config);
-  return compare.compareAll(files);
+  return compare.compareAll(set.numbered(), set.sets);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ TEST(Similarity, TenThousandthsAreTheExactProductTruncated) {
     NumberedFiles set;
     set.addCounted("a", c.chunks1);
     set.addCounted("b", c.chunks2, c.chunks1 - c.common);
-    const TComparison comparison = compareInMode(set.numbered(), "3");
+    const TComparison comparison = compareInMode(set, "3");
     ASSERT_EQ(comparison.pairs.size(), 1u);
     EXPECT_EQ(comparison.pairs[0].common, c.common);
     EXPECT_EQ(comparison.pairs[0].similarity, c.want);
@@ -58,50 +58,6 @@ TEST(Similarity, IntegerDivisionMatchesTheExtendedPrecisionUnit) {
   }
 }
 
-TEST(SharedChunks, EachSharedChunkOnceInDescendingByteOrder) {
-  NumberedFiles set;
-  set.add("a.txt", {"x", "y", "z", "y", "z", "z", "z", "a b"});
-  set.add("b.txt", {"z", "x", "a b", "y", "q"});
-  set.add("c.txt", {"q"});
-  const TFiles& files = set.numbered();
-  std::vector<std::string_view> chunks{"stale"};
-  sharedChunks(*files.document(0), *files.document(1), chunks);
-  EXPECT_EQ(chunks, (std::vector<std::string_view>{"z", "y", "x", "a b"}));
-  sharedChunks(*files.document(1), *files.document(0), chunks);
-  EXPECT_EQ(chunks, (std::vector<std::string_view>{"z", "y", "x", "a b"}));
-  sharedChunks(*files.document(0), *files.document(2), chunks);
-  EXPECT_TRUE(chunks.empty());
-}
-
-// Documents far apart in size take another way to the same shared chunks.
-TEST(SharedChunks, AShortDocumentAgainstALongOneFindsTheSameChunks) {
-  NumberedFiles set;
-  std::vector<std::string> many;
-  for (int i = 0; i < 400; ++i) many.push_back(numbered("m", i));
-  set.add("long.txt", many);
-  set.add("short.txt", {"m0", "m399", "m17", "m170", "not in the long one", "a"});
-  set.add("none.txt", {"zz"});
-  set.add("twenty.txt", std::vector<std::string>(many.begin() + 100, many.begin() + 120));
-  set.add("hundred.txt", std::vector<std::string>(many.begin() + 100, many.begin() + 200));
-  const TFiles& files = set.numbered();
-  for (const auto& [other, expected] : std::vector<std::pair<int, std::vector<std::string_view>>>{
-           {1, {"m399", "m170", "m17", "m0"}}, {2, {}}}) {
-    std::vector<std::string_view> chunks{"stale"};
-    sharedChunks(*files.document(0), *files.document(other), chunks);
-    EXPECT_EQ(chunks, expected);
-    sharedChunks(*files.document(other), *files.document(0), chunks);
-    EXPECT_EQ(chunks, expected);
-  }
-  // Twenty in a row of the four hundred, and the walk through both for a document not that short.
-  for (const int other : {3, 4}) {
-    std::vector<std::string_view> chunks;
-    sharedChunks(*files.document(other), *files.document(0), chunks);
-    std::vector<std::string> expected;
-    for (int i = other == 3 ? 119 : 199; i >= 100; --i) expected.push_back(numbered("m", i));
-    EXPECT_EQ(std::vector<std::string>(chunks.begin(), chunks.end()), expected);
-  }
-}
-
 TEST(CompareAll, ModesChooseThePairsInOrder) {
   struct Case { const char* mode; int documents; std::vector<std::string> pairs; };
   const Case cases[] = {
@@ -116,7 +72,7 @@ TEST(CompareAll, ModesChooseThePairsInOrder) {
     NumberedFiles set;
     for (int i = 0; i < c.documents; ++i) set.add(numbered("d", i), {"shared", numbered("own", i)});
     const TFiles& files = set.numbered();
-    const TComparison comparison = compareInMode(files, c.mode);
+    const TComparison comparison = compareInMode(set, c.mode);
     std::vector<std::string> pairs;
     for (const TPairResult& pair : comparison.pairs) {
       pairs.push_back(files.document(pair.first)->fileName() + "." + files.document(pair.second)->fileName());
@@ -133,10 +89,9 @@ TEST(CompareAll, MinimumSimilarityKeepsThePairsAtOrAboveItAndCountsEvery) {
   set.addCounted("a", 4);
   set.addCounted("b", 4, 1);    // 3 of 5 shared with a: 0.6
   set.addCounted("c", 4, 100);  // nothing shared
-  const TFiles& files = set.numbered();
   for (const char* minimum : {"0.5999", "0.6"}) {
     SCOPED_TRACE(minimum);
-    const TComparison comparison = compareInMode(files, "3", minimum);
+    const TComparison comparison = compareInMode(set, "3", minimum);
     ASSERT_EQ(comparison.pairs.size(), std::string(minimum) == "0.5999" ? 1u : 0u);
     EXPECT_EQ(comparison.compared, 3);
   }
@@ -149,8 +104,8 @@ TEST(CompareAll, SwappingTheDocumentsSwapsOnlyTheCounts) {
   NumberedFiles backwardSet;
   backwardSet.addCounted("small", 4, 7);
   backwardSet.addCounted("big", 9);
-  const TComparison forward = compareInMode(forwardSet.numbered(), "3");
-  const TComparison backward = compareInMode(backwardSet.numbered(), "3");
+  const TComparison forward = compareInMode(forwardSet, "3");
+  const TComparison backward = compareInMode(backwardSet, "3");
   ASSERT_EQ(forward.pairs.size(), 1u);
   ASSERT_EQ(backward.pairs.size(), 1u);
   EXPECT_EQ(forward.pairs[0].chunks1, backward.pairs[0].chunks2);

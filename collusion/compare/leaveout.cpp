@@ -11,42 +11,40 @@ uint32_t numberLimit(const std::vector<uint32_t>& ids) { return ids.empty() ? 0 
 
 }  // namespace
 
-TLeftOut findLeftOut(const TFiles& files, const std::vector<std::unique_ptr<TDocument>>& templates,
-                     int32_t maxShare) {
+TLeftOut findLeftOut(const TChunkSets& documents, const std::vector<TChunkSet>& templates, int32_t maxShare) {
   TLeftOut leftOut;
   uint32_t limit = 0;
-  for (int d = 0; d < files.size(); ++d) limit = std::max(limit, numberLimit(files.document(d)->chunkIds()));
+  for (const TChunkSet& set : documents.sets) limit = std::max(limit, numberLimit(set.ids));
   // Chunks no document holds change no comparison.
   std::vector<int32_t> holders(limit, 0);
-  for (int d = 0; d < files.size(); ++d) {
-    for (const uint32_t id : files.document(d)->chunkIds()) ++holders[id];
+  for (const TChunkSet& set : documents.sets) {
+    for (const uint32_t id : set.ids) ++holders[id];
   }
   leftOut.byNumber.assign(limit, 0);
-  for (const std::unique_ptr<TDocument>& document : templates) {
-    for (const uint32_t id : document->chunkIds()) {
+  for (const TChunkSet& set : templates) {
+    for (const uint32_t id : set.ids) {
       if (id >= limit || holders[id] == 0 || leftOut.byNumber[id] != 0) continue;
       leftOut.byNumber[id] = 1;
       ++leftOut.fromTemplates;
     }
   }
+  const int64_t count = static_cast<int64_t>(documents.sets.size());
   if (maxShare > 0) {
     for (uint32_t id = 0; id < limit; ++id) {
-      if (leftOut.byNumber[id] != 0 || !heldByTooMany(holders[id], maxShare, files.size())) continue;
+      if (leftOut.byNumber[id] != 0 || !heldByTooMany(holders[id], maxShare, count)) continue;
       leftOut.byNumber[id] = 1;
       ++leftOut.tooCommon;
     }
   }
-  const TChunkDictionary* dictionary = files.size() > 0 ? files.document(0)->chunkDictionary() : nullptr;
-  for (uint32_t id = 0; id < limit && dictionary != nullptr; ++id) {
-    if (leftOut.byNumber[id] != 0) leftOut.chunks.emplace_back(dictionary->chunk(id));
+  for (uint32_t id = 0; id < limit && count > 0; ++id) {
+    if (leftOut.byNumber[id] != 0) leftOut.chunks.emplace_back(documents.dictionary->chunk(id));
   }
   return leftOut;
 }
 
-void leaveOut(const TFiles& files, const TLeftOut& leftOut, int threads) {
+void leaveOut(TChunkSets& documents, const TLeftOut& leftOut, int threads) {
   if (leftOut.empty()) return;
-  const TParallelTasks parallel(threads, static_cast<size_t>(files.size()));
+  const TParallelTasks parallel(threads, documents.sets.size());
   parallel.run(
-      static_cast<size_t>(files.size()),
-      [&](size_t task, int) { files.document(static_cast<int>(task))->leaveOut(leftOut.byNumber); }, [](size_t) {});
+      documents.sets.size(), [&](size_t task, int) { documents.sets[task].leaveOut(leftOut.byNumber); }, [](size_t) {});
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/files.h"
+#include "vocabulary/chunksets.h"
 
 struct TLeftOut {
   std::vector<char> byNumber;  // non-zero for a chunk number left out
@@ -25,9 +25,9 @@ inline bool heldByTooMany(int64_t holders, int32_t maxShare, int64_t documents) 
 }
 
 // The chunks of templates, and, with maxShare (ten-thousandths, -1 off), those held by more than
-// that share of the set's documents. Templates and documents are numbered in one dictionary.
-[[nodiscard]] TLeftOut findLeftOut(const TFiles& files, const std::vector<std::unique_ptr<TDocument>>& templates,
+// that share of the documents. Templates and documents are numbered in one dictionary.
+[[nodiscard]] TLeftOut findLeftOut(const TChunkSets& documents, const std::vector<TChunkSet>& templates,
                                    int32_t maxShare);
 
 // Leaves them out of every document's compared chunks; the vocabulary files stay whole.
-void leaveOut(const TFiles& files, const TLeftOut& leftOut, int threads);
+void leaveOut(TChunkSets& documents, const TLeftOut& leftOut, int threads);

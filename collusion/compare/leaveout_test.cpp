@@ -11,7 +11,7 @@ namespace {
 
 struct TStudySet {
   NumberedFiles set;
-  std::vector<std::unique_ptr<TDocument>> templates;
+  std::vector<TChunkSet> templates;
 
   // Documents a, b, c, d and a template t: "head" is in the template and in a, b, c; "topic" in
   // a, b, c but no template; "copied" in a and b; "own" only in d; "unused" only in the template.
@@ -21,9 +21,11 @@ struct TStudySet {
     set.add("c", {"head", "topic", "c1", "c2"});
     set.add("d", {"own", "d1", "d2", "d3"});
     set.add("t", {"head", "unused"});
-    set.files.document(4)->setTemplate(true);
     set.numbered();
-    templates = set.files.takeTemplates();
+    // Numbered with the documents, then only saying what to leave out.
+    templates.push_back(std::move(set.sets.sets.back()));
+    set.sets.sets.pop_back();
+    set.files.remove(4);
   }
 };
 
@@ -57,29 +59,29 @@ TEST(LeaveOut, TemplateAndCommonChunksLeaveTheSetsBeforeComparing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TStudySet study;
-    const std::vector<std::unique_ptr<TDocument>> none;
+    const std::vector<TChunkSet> none;
     const TLeftOut leftOut =
-        findLeftOut(study.set.files, c.useTemplates ? study.templates : none, c.share >= 10000 ? -1 : c.share);
+        findLeftOut(study.set.sets, c.useTemplates ? study.templates : none, c.share >= 10000 ? -1 : c.share);
     EXPECT_EQ(leftOut.chunks, c.leftOut);
     EXPECT_EQ(leftOut.fromTemplates, c.fromTemplates);
     EXPECT_EQ(leftOut.tooCommon, c.tooCommon);
-    leaveOut(study.set.files, leftOut, 2);
+    leaveOut(study.set.sets, leftOut, 2);
 
     RunContext context({{"collusionMode", "3"}});
     TCompareGrams compare;
     compare.configure(context.environment->config);
-    const TComparison comparison = compare.compareAll(study.set.files);
+    const TComparison comparison = compare.compareAll(study.set.files, study.set.sets);
     const TPairResult ab = pairOf(comparison, 0, 1);
     EXPECT_EQ(ab.chunks1, c.chunksA);
     EXPECT_EQ(ab.common, c.commonAB);
     EXPECT_EQ(pairOf(comparison, 0, 2).common, c.commonAC);
     std::vector<std::string_view> shared;
-    sharedChunks(*study.set.files.document(0), *study.set.files.document(1), shared);
+    sharedChunks(study.set.sets.sets[0], study.set.sets.sets[1], *study.set.dictionary, shared);
     EXPECT_EQ(static_cast<int32_t>(shared.size()), c.commonAB);
     for (const std::string& chunk : c.leftOut) {
       EXPECT_EQ(std::find(shared.begin(), shared.end(), chunk), shared.end()) << chunk;
     }
-    // The vocabulary keeps every chunk.
-    EXPECT_EQ(study.set.files.document(0)->chunkCount(), 4);
+    // The vocabulary file keeps every chunk.
+    EXPECT_EQ(study.set.sets.sets[0].records(*study.set.dictionary).size(), 4u);
   }
 }

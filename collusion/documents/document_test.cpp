@@ -14,8 +14,8 @@ using Entries = std::vector<std::string>;
 TEST(Document, JoinsItsFullPathAndIgnoresEmptySetters) {
   TDocument document("a.txt", "C:/input");
   EXPECT_EQ(document.fullPath(), std::string("C:/input") + kPathSeparator + "a.txt");
-  document.setFileName("");
-  document.setDirectory("");
+  document.names().setFileName("");
+  document.names().setDirectory("");
   document.setText("first");
   document.setText("");
   EXPECT_EQ(document.fileName(), "a.txt");
@@ -68,7 +68,7 @@ TEST(Document, SaveVocabularyNamesTheFileAfterTheDocument) {
     SCOPED_TRACE(c.fileName);
     TempDir dir;
     TDocument document(c.fileName, "in");
-    document.addChunk("a b");
+    document.vocabulary()->addChunk("a b");
     EXPECT_TRUE(document.saveVocabulary(dir.str()));
     EXPECT_EQ(readBytes(dir.file(c.written)), "1\r\na b");
   }
@@ -121,9 +121,9 @@ TEST(Document, OutputNamesFollowTheStudentWhenThereIsOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
-    TDocument document(c.file, "in");
-    document.setDisplayName(c.display);
-    EXPECT_EQ(document.outputName(), c.want);
+    TDocumentNames names(c.file, "in");
+    names.setStudent(c.display);
+    EXPECT_EQ(names.output(), c.want);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "base/folders.h"
 #include "base/memory.h"
 #include "base/parallel.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "context/logging.h"
 
@@ -112,13 +113,23 @@ int TFiles::addFile(const std::string& fileName, const std::string& directory) {
   return 0;
 }
 
-bool TFiles::addEntry(const std::string& value) {
+bool TFiles::addEntry(const std::string& value, bool isTemplate) {
   const size_t split = value.find_last_of("/\\");
-  if (split == std::string::npos || addFile(value.substr(split + 1), value.substr(0, split)) != 0) {
+  // A new key need not keep the document entries' old rule: a bare template is in the current folder.
+  if (split == std::string::npos && isTemplate) return addNamed(value, ".", value, isTemplate);
+  if (split == std::string::npos || !addNamed(value.substr(split + 1), value.substr(0, split), value, isTemplate)) {
     logWarning("warning_file_not_added", value);
     return false;
   }
-  documents.back()->setGivenPath(value);
+  return true;
+}
+
+bool TFiles::addNamed(const std::string& fileName, const std::string& directory, const std::string& given,
+                      bool isTemplate) {
+  if (fileName.empty() || directory.empty()) return false;
+  TDocumentNames names(fileName, directory);
+  names.setGiven(given);
+  documents.push_back(std::make_unique<TDocument>(std::move(names), isTemplate));
   return true;
 }
 
@@ -144,11 +155,12 @@ int TFiles::addFolder(const std::string& folder) {
   }
   int added = 0;
   for (const TFoundFile& file : listing.files) {
-    if (addFile(file.name, file.directory) != 0) continue;
-    TDocument& document = *documents.back();
-    document.setGivenPath(file.relativePath);
-    document.setArchiveName(document.fullPath());
-    if (bySubfolder) document.setDisplayName(studentName(file.relativePath.substr(0, file.relativePath.find('/'))));
+    if (file.name.empty() || file.directory.empty()) continue;
+    TDocumentNames names(file.name, file.directory);
+    names.setGiven(file.relativePath);
+    names.setArchive(names.path());
+    if (bySubfolder) names.setStudent(studentName(file.relativePath.substr(0, file.relativePath.find('/'))));
+    documents.push_back(std::make_unique<TDocument>(std::move(names)));
     ++added;
   }
   return added;
@@ -157,16 +169,9 @@ int TFiles::addFolder(const std::string& folder) {
 int TFiles::addFiles(TKeyValueFile& store) {
   if (store.count() == 0) return -1;
   int added = 0;
-  forEachEntry(store, "file", [&](const std::string& value) { added += addEntry(value) ? 1 : 0; });
+  forEachEntry(store, "file", [&](const std::string& value) { added += addEntry(value, false) ? 1 : 0; });
   forEachEntry(store, "folder", [&](const std::string& value) { added += addFolder(value); });
-  forEachEntry(store, "templateFile", [&](const std::string& value) {
-    // A new key need not keep the document entries' old rule: a bare name is in the current folder.
-    const bool bare = value.find_first_of("/\\") == std::string::npos;
-    if (bare ? addFile(value, ".") == 0 : addEntry(value)) {
-      documents.back()->setGivenPath(value);
-      documents.back()->setTemplate(true);
-    }
-  });
+  forEachEntry(store, "templateFile", [&](const std::string& value) { addEntry(value, true); });
   return added;
 }
 
@@ -245,15 +250,24 @@ std::vector<int> TFiles::textRuns(int parts) const {
   return starts;
 }
 
-int TFiles::saveVocabularies() {
+bool saveChunkRecords(const std::string& folder, const TDocument& document,
+                      const std::vector<std::pair<std::string_view, int32_t>>& records) {
+  return saveChunkCounts(claimOutput(joinPath(folder, document.names().vocabularyFile())), records) >= 0;
+}
+
+int TFiles::saveVocabularies(const TChunkSets* numbered) {
   if (dirVocabularies.empty()) return -1;
   int saved = 0;
-  for (const auto& document : documents) {
-    if (document->isArchived()) continue;  // its vocabulary file was written the year it was handed in
-    if (document->saveVocabulary(dirVocabularies)) {
+  for (size_t d = 0; d < documents.size(); ++d) {
+    const TDocument& document = *documents[d];
+    if (document.names().archived()) continue;  // its vocabulary file was written the year it was handed in
+    const bool written = numbered == nullptr ? document.saveVocabulary(dirVocabularies)
+                                             : saveChunkRecords(dirVocabularies, document,
+                                                                numbered->sets[d].records(*numbered->dictionary));
+    if (written) {
       ++saved;
     } else {
-      logWarning("warning_vocabulary_not_saved", document->fullPath());
+      logWarning("warning_vocabulary_not_saved", document.fullPath());
     }
   }
   return saved;

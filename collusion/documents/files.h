@@ -8,6 +8,12 @@
 #include "config/config.h"
 #include "config/keyvaluefile.h"
 #include "documents/document.h"
+#include "vocabulary/chunksets.h"
+
+// Writes document's vocabulary file in folder from its chunk records (in any order); false for a
+// failed write.
+bool saveChunkRecords(const std::string& folder, const TDocument& document,
+                      const std::vector<std::pair<std::string_view, int32_t>>& records);
 
 class TFiles {
  public:
@@ -53,12 +59,14 @@ class TFiles {
   std::vector<int> textRuns(int parts) const;
   // How the documents' files become their texts, for the pages' reading of them.
   const TDocumentReading& reading() const { return readingRule; }
-  // -1 without a vocabularies directory, otherwise the number of vocabulary files saved.
-  int saveVocabularies();
+  // -1 without a vocabularies directory, otherwise the number of vocabulary files saved: each
+  // document's own vocabulary, or with numbered its set there.
+  int saveVocabularies(const TChunkSets* numbered = nullptr);
 
  private:
   // A fileN or templateFileN entry split at its last separator; false, with a warning, when not added.
-  bool addEntry(const std::string& value);
+  bool addEntry(const std::string& value, bool isTemplate);
+  bool addNamed(const std::string& fileName, const std::string& directory, const std::string& given, bool isTemplate);
   // The documents below folder; how many.
   int addFolder(const std::string& folder);
 

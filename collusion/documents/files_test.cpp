@@ -119,10 +119,10 @@ TEST(Files, DocumentsOfTheSameNameNeverShareAVocabularyFile) {
   TFiles files;
   for (const char* folder : {"ann", "bob", "cy"}) {
     files.addFile("essay.txt", folder);
-    files.document(files.size() - 1)->addChunk(folder);
+    files.document(files.size() - 1)->vocabulary()->addChunk(folder);
   }
   files.addFile("essay~2.txt", "dee");  // takes a name before the renamed one can
-  files.document(3)->addChunk("dee");
+  files.document(3)->vocabulary()->addChunk("dee");
   files.configure(context.environment->config);
   EXPECT_EQ(files.saveVocabularies(), 4);
   EXPECT_EQ(readBytes(dir.file("essay.voc")), "1\r\nann");
@@ -204,12 +204,12 @@ std::vector<std::string> namesBelow(const TFiles& files, const std::string& fold
   std::vector<std::string> names;
   for (int i = 0; i < files.size(); ++i) {
     const TDocument& document = *files.document(i);
-    std::string below = document.givenPath();
+    std::string below = document.names().given();
     for (char& c : below) {
       if (c == '/') c = kPathSeparator;
     }
     const bool reachable = document.fullPath() == joinPath(folder, below);
-    names.push_back(document.givenPath() + " | " + document.displayName() + (reachable ? "" : " (elsewhere)"));
+    names.push_back(document.names().given() + " | " + document.names().shown() + (reachable ? "" : " (elsewhere)"));
   }
   return names;
 }
@@ -286,9 +286,9 @@ TEST(Files, FileEntriesComeFirstThenEachFolderAndAFolderThatIsNoneIsNamed) {
   EXPECT_EQ(paths(files), (std::vector<std::string>{dir.file("loose.txt"), joinPath(joinPath(dir.file("one"), "ann"), "a.txt"),
                                                     joinPath(joinPath(dir.file("one"), "bob"), "b.txt"),
                                                     joinPath(dir.file("two"), "c.txt")}));
-  EXPECT_EQ(files.document(0)->givenPath(), dir.file("loose.txt"));
-  EXPECT_EQ(files.document(1)->displayName(), "ann");
-  EXPECT_EQ(files.document(3)->displayName(), "c.txt");
+  EXPECT_EQ(files.document(0)->names().given(), dir.file("loose.txt"));
+  EXPECT_EQ(files.document(1)->names().shown(), "ann");
+  EXPECT_EQ(files.document(3)->names().shown(), "c.txt");
   EXPECT_EQ(context.entries(), (Entries{"3 warning_folder_not_found " + dir.file("missing"),
                                         "3 warning_folder_not_found " + dir.file("loose.txt"),
                                         "3 warning_files_after_gap folder5; ignored: folder6"}));
@@ -328,7 +328,7 @@ TEST(Files, TemplatesComeLastAndNeverCountAsDocuments) {
     EXPECT_EQ(files.addFiles(store), c.added);
     ASSERT_EQ(files.size(), c.added + 3);
     for (int i = 0; i < files.size(); ++i) EXPECT_EQ(files.document(i)->isTemplate(), i >= c.added) << i;
-    EXPECT_EQ(files.document(c.added)->givenPath(), dir.file("given.txt"));
+    EXPECT_EQ(files.document(c.added)->names().given(), dir.file("given.txt"));
     EXPECT_EQ(files.document(c.added + 1)->fullPath(), joinPath(".", "absent.txt"));
     EXPECT_EQ(files.loadFiles(), c.loaded);
     Entries want = {"3 warning_files_after_gap templateFile4; ignored: templateFile5"};

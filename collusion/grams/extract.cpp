@@ -1,6 +1,7 @@
 // Word n-grams of every document: one pass over the text, every chunk a view into the text itself.
 #include "grams/extract.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,6 @@
 void TExtractGrams::configure(const TConfig& config) {
   gramsSize = config.gramsSize;
   threadCount = config.threads;
-  numberChunks = config.collusionMode != 1;
   keepWords = config.archiveAdd && !config.archive.empty();
 }
 
@@ -25,23 +25,24 @@ int32_t TExtractGrams::extractDocument(TDocument* document) const {
 int32_t TExtractGrams::extractCounted(TDocument* document, TChunkCutter& cutter) const {
   if (document == nullptr || document->text().empty()) return -1;
   if (gramsSize <= 0) return document->chunkCount();
+  TVocabulary& vocabulary = *document->vocabulary();
   cutter.cut(document->mutableText(), static_cast<size_t>(gramsSize),
-             [document](std::string_view chunk, uint64_t hash) { document->addChunk(chunk, hash); });
+             [&vocabulary](std::string_view chunk, uint64_t hash) { vocabulary.addHashed(chunk, hash); });
   return document->chunkCount();
 }
 
-bool TExtractGrams::extractNumbered(TDocument* document, const std::shared_ptr<TChunkDictionary>& dictionary,
-                                    TWorkerScratch& scratch) const {
+bool TExtractGrams::extractNumbered(TDocument* document, TChunkDictionary& dictionary, TWorkerScratch& scratch,
+                                    std::vector<uint32_t>& numbers) const {
   if (document == nullptr || document->text().empty()) return false;
   // Chunks go into the dictionary a block at a time, so that only their numbers are kept per
   // occurrence, never their views or hashes.
   constexpr size_t block = 1 << 14;
   scratch.chunks.reserve(block);
   scratch.hashes.reserve(block);
-  scratch.numbers.clear();
+  numbers.clear();
   const auto flush = [&] {
-    dictionary->addAll(scratch.chunks, scratch.hashes, scratch.blockNumbers);
-    scratch.numbers.insert(scratch.numbers.end(), scratch.blockNumbers.begin(), scratch.blockNumbers.end());
+    dictionary.addAll(scratch.chunks, scratch.hashes, scratch.blockNumbers);
+    numbers.insert(numbers.end(), scratch.blockNumbers.begin(), scratch.blockNumbers.end());
     scratch.chunks.clear();
     scratch.hashes.clear();
   };
@@ -52,20 +53,17 @@ bool TExtractGrams::extractNumbered(TDocument* document, const std::shared_ptr<T
                        if (scratch.chunks.size() == block) flush();
                      });
   if (!scratch.chunks.empty()) flush();
-  document->takeChunkNumbers(scratch.numbers, dictionary);
   return true;
 }
 
-int32_t TExtractGrams::extractAll(TFiles& files) {
+template <typename Cut, typename Remove>
+int32_t TExtractGrams::cutEach(TFiles& files, Cut cut, Remove remove) {
   if (!files.allFilesExist()) return -1;
   const size_t count = static_cast<size_t>(files.size());
-  std::vector<char> extracted(count, 0);
-  auto dictionary = std::make_shared<TChunkDictionary>();
+  std::vector<char> failed(count, 0);
   TParallelTasks parallel(threadCount, count);
   std::vector<TWorkerScratch> scratch(static_cast<size_t>(parallel.size()));
   progressStart("chunks extracted", files.size());
-  // When comparing, each document's chunks go straight into the study's dictionary, on the thread
-  // that cut them, so that no document needs a vocabulary of its own.
   const std::vector<int> runs = files.textRuns(8 * parallel.size());
   parallel.run(
       runs.empty() ? 0 : runs.size() - 1,
@@ -73,18 +71,14 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
         TWorkerScratch& mine = scratch[static_cast<size_t>(worker)];
         for (int d = runs[task]; d < runs[task + 1]; ++d) {
           TDocument* document = files.document(d);
-          extracted[static_cast<size_t>(d)] = numberChunks ? extractNumbered(document, dictionary, mine)
-                                                           : extractCounted(document, mine.cutter) >= 0;
-          // Its chunks are counted: the text and the look-up table are not needed any more.
-          if (document != nullptr) {
-            if (!keepWords) document->releaseText();
-            if (!numberChunks) document->vocabulary()->dropLookup();
-          }
+          failed[static_cast<size_t>(d)] = cut(d, document, mine) ? 0 : 1;
+          // Its chunks are counted: the text is not needed any more.
+          if (document != nullptr && !keepWords) std::string().swap(document->mutableText());
         }
       },
       [&](size_t task) {
         for (int d = runs[task]; d < runs[task + 1]; ++d) {
-          if (!extracted[static_cast<size_t>(d)]) {
+          if (failed[static_cast<size_t>(d)]) {
             const std::string path = files.document(d)->fullPath();
             logWarning("warning_chunks_not_extracted", path);
             // Given as a warning although information entries govern it.
@@ -93,14 +87,45 @@ int32_t TExtractGrams::extractAll(TFiles& files) {
           progressAdvance();
         }
       });
+  remove(failed);
   for (size_t i = count; i-- > 0;) {
-    if (!extracted[i]) files.remove(static_cast<int>(i));
-  }
-  if (numberChunks) {
-    std::vector<TDocument*> documents;
-    for (int i = 0; i < files.size(); ++i) documents.push_back(files.document(i));
-    finishNumbering(documents, *dictionary, threadCount);
+    if (failed[i]) files.remove(static_cast<int>(i));
   }
   progressEnd();
   return files.size();
+}
+
+int32_t TExtractGrams::extractAll(TFiles& files) {
+  return cutEach(
+      files,
+      [this](int, TDocument* document, TWorkerScratch& scratch) {
+        const bool cut = extractCounted(document, scratch.cutter) >= 0;
+        // The look-up table is not needed any more: only the counts are written.
+        if (document != nullptr) document->vocabulary()->dropLookup();
+        return cut;
+      },
+      [](const std::vector<char>&) {});
+}
+
+std::optional<TChunkSets> TExtractGrams::numberAll(TFiles& files) {
+  // Each document's chunks go straight into the study's dictionary, on the thread that cut them,
+  // so that no document needs a vocabulary of its own.
+  auto dictionary = std::make_shared<TChunkDictionary>();
+  std::vector<std::vector<uint32_t>> occurrences(static_cast<size_t>(std::max(files.size(), 0)));
+  const int32_t left = cutEach(
+      files,
+      [&](int d, TDocument* document, TWorkerScratch& scratch) {
+        return extractNumbered(document, *dictionary, scratch, occurrences[static_cast<size_t>(d)]);
+      },
+      [&](const std::vector<char>& failed) {
+        size_t kept = 0;
+        for (size_t d = 0; d < occurrences.size(); ++d) {
+          if (failed[d]) continue;
+          if (kept != d) occurrences[kept] = std::move(occurrences[d]);
+          ++kept;
+        }
+        occurrences.resize(kept);
+      });
+  if (left < 0) return std::nullopt;
+  return numberedSets(std::move(dictionary), occurrences, threadCount);
 }

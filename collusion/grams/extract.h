@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/words.h"
 #include "config/config.h"
 #include "documents/files.h"
+#include "vocabulary/chunksets.h"
 
 class TExtract {
  public:
@@ -67,18 +69,19 @@ void TChunkCutter::cut(std::string& text, size_t size, Visit visit) {
 class TExtractGrams : public TExtract {
  public:
   void configure(const TConfig& config) override;
-  // -1 when a document's file has gone; otherwise the documents left after those without text
-  // were removed. Documents are cut on the configured threads; their chunks end up numbered in
-  // one dictionary for the study (TDocument::takeChunkNumbers).
+  // Counts every document's chunks in its own vocabulary, for a study that writes vocabularies
+  // only: -1 when a document's file has gone; otherwise the documents left after those without
+  // text were removed. Documents are cut on the configured threads.
   int32_t extractAll(TFiles& files) override;
+  // For comparing: every document's chunks numbered in one dictionary for the study, the sets in
+  // the documents' order after those without text were removed; none when a document's file has
+  // gone.
+  [[nodiscard]] std::optional<TChunkSets> numberAll(TFiles& files);
   // -1 without a document or with an empty text, otherwise the document's chunkCount.
   int32_t extractDocument(TDocument* document) const;
 
   int32_t gramsSize = 3;
   int threadCount = 0;
-  // Chunks are numbered in a study-wide dictionary only for comparing; vocabularies alone (mode 1)
-  // are written from each document's own.
-  bool numberChunks = true;
   // The archive keeps each document's words as cut (text() after extraction: the words joined by
   // single blanks), which cutting again gives the same chunks from.
   bool keepWords = false;
@@ -91,12 +94,15 @@ class TExtractGrams : public TExtract {
     std::vector<std::string_view> chunks;
     std::vector<uint64_t> hashes;
     std::vector<uint32_t> blockNumbers;
-    std::vector<uint32_t> numbers;  // the document's, one per occurrence
   };
   // extractDocument with a cutter kept from document to document.
   int32_t extractCounted(TDocument* document, TChunkCutter& cutter) const;
-  // extractDocument for comparing: the chunks go into dictionary and the document keeps their
-  // numbers; false without a document or with an empty text.
-  bool extractNumbered(TDocument* document, const std::shared_ptr<TChunkDictionary>& dictionary,
-                       TWorkerScratch& scratch) const;
+  // The document's chunks into dictionary, their numbers one per occurrence into numbers; false
+  // without a document or with an empty text.
+  bool extractNumbered(TDocument* document, TChunkDictionary& dictionary, TWorkerScratch& scratch,
+                       std::vector<uint32_t>& numbers) const;
+  // cut(document, scratch) for every document on the threads, in runs of about equal text; the
+  // documents it could not cut are named and removed, after remove(their places) has run.
+  template <typename Cut, typename Remove>
+  int32_t cutEach(TFiles& files, Cut cut, Remove remove);
 };

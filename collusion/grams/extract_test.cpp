@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -194,18 +196,20 @@ TEST_F(ExtractAllTest, NumbersChunksOfDocumentsLongerThanOneBlock) {
   for (int i = 0; i < words; ++i) text += numbered("w", i % 30000) + (i % 9 == 0 ? "\n\t" : "  ");
   addDocument("long.txt", text);
   addDocument("short.txt", "w5 w6 w7 other");
-  ASSERT_EQ(extract.extractAll(files), 2);
+  const std::optional<TChunkSets> sets = extract.numberAll(files);
+  ASSERT_TRUE(sets);
+  ASSERT_EQ(sets->sets.size(), 2u);
   const TDocument& document = *files.document(0);
-  const TChunkDictionary& dictionary = *document.chunkDictionary();
-  ASSERT_EQ(document.chunkCount(), 30000);
-  const std::vector<uint32_t>& ids = document.chunkIds();
+  const TChunkDictionary& dictionary = *sets->dictionary;
+  const std::vector<uint32_t>& ids = sets->sets[0].ids;
+  ASSERT_EQ(ids.size(), 30000u);
   EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
   std::set<std::string> chunks;
   for (const uint32_t id : ids) chunks.insert(std::string(dictionary.chunk(id)));
   EXPECT_EQ(chunks.size(), ids.size());
   EXPECT_EQ(chunks.count("w29999 w0 w1"), 1u);
   EXPECT_EQ(chunks.count("w5 w6 w7"), 1u);
-  const std::vector<uint32_t>& shorter = files.document(1)->chunkIds();
+  const std::vector<uint32_t>& shorter = sets->sets[1].ids;
   ASSERT_EQ(shorter.size(), 2u);
   EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), shorter[0]) || std::binary_search(ids.begin(), ids.end(), shorter[1]));
   // Its text is counted: it was let go during extraction.

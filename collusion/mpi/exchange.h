@@ -1,29 +1,25 @@
-// What the processes of a cluster run send each other, over MPI: every call is collective unless
-// it says otherwise, and counts the bytes this process sends to others.
+// The processes of an MPI job as a group (cluster/group.h): what they send each other, over MPI,
+// with the bytes this process sends to others counted.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class TExchange {
+#include "cluster/group.h"
+
+class TExchange : public TProcessGroup {
  public:
   TExchange();
-  int rank() const { return rankValue; }
-  int size() const { return sizeValue; }
-  bool leads() const { return rankValue == 0; }
+  int rank() const override { return rankValue; }
+  int size() const override { return sizeValue; }
 
-  // outgoing[r] goes to process r; returns what each process sent this one. Any sizes.
-  std::vector<std::string> allToAll(std::vector<std::string> outgoing);
-  // Every process's bytes, on every process.
-  std::vector<std::string> allGather(const std::string& bytes);
-  // Every process's bytes on process 0 (empty elsewhere).
-  std::vector<std::string> gather(const std::string& bytes);
-  // Process 0's value, on every process.
-  int64_t broadcast(int64_t value);
-  // Point to point, in order between one sender and process 0: any size.
-  void sendToLeader(const std::string& bytes);
-  std::string receiveFrom(int source);
+  std::vector<std::string> allToAll(std::vector<std::string> outgoing) override;
+  std::vector<std::string> allGather(const std::string& bytes) override;
+  std::vector<std::string> gather(const std::string& bytes) override;
+  int64_t broadcast(int64_t value) override;
+  void sendToLeader(const std::string& bytes) override;
+  std::string receiveFrom(int source) override;
 
   int64_t bytesSent() const { return sent; }
 

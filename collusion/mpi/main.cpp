@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cluster/wire.h"
-#include "mpi/clusterstudy.h"
+#include "mpi/clusterphases.h"
 #include "mpi/exchange.h"
 #include "run/console.h"
 #include "run/program.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     TExchange exchange;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (exchange.leads()) {
-      status = runCollusion(arguments, [&] { return std::make_unique<TClusterStudy>(exchange); });
+      status = runCollusion(arguments, [&] { return std::make_unique<TStudy>(clusterPhases(exchange)); });
       releaseProcesses(exchange);
     } else {
       std::string path = arguments.empty() ? std::string() : arguments[0];

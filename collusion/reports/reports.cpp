@@ -50,16 +50,15 @@ struct TPairOutput {
   TLogBuffer vocabularyLog;
 };
 
-void describe(const TFiles& files, const TPairResult& pair, TPairOutput& out) {
-  const TDocument& first = *files.document(pair.first);
-  const TDocument& second = *files.document(pair.second);
-  out.report.setFile1Name(first.outputName());
-  out.report.setFile2Name(second.outputName());
+void describe(const TFiles& files, const TChunkSets& sets, const TPairResult& pair, TPairOutput& out) {
+  out.report.setFile1Name(files.document(pair.first)->names().output());
+  out.report.setFile2Name(files.document(pair.second)->names().output());
   out.report.setChunksInDoc1(pair.chunks1);
   out.report.setChunksInDoc2(pair.chunks2);
   out.report.setCommonChunks(pair.common);
   out.report.setSimilarity(static_cast<double>(pair.similarity) / 10000);
-  sharedChunks(first, second, out.chunks);
+  sharedChunks(sets.sets[static_cast<size_t>(pair.first)], sets.sets[static_cast<size_t>(pair.second)], *sets.dictionary,
+               out.chunks);
   const std::string text = formatReport(out.report);
   out.reportBytes.clear();
   for (const char c : text) {
@@ -85,7 +84,7 @@ std::string nameIn(const TOutputFolder& folder, const std::string& path) {
 
 }  // namespace
 
-TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparison) {
+TSavedReports TReports::saveAll(const TFiles& files, const TChunkSets& sets, const TComparison& comparison) {
   TSavedReports saved;
   if (dirReports.empty()) return saved;
   const std::vector<TPairResult>& pairs = comparison.pairs;
@@ -147,7 +146,7 @@ TSavedReports TReports::saveAll(const TFiles& files, const TComparison& comparis
       if (task == 0) {
         for (size_t i = 0; i < nextSize; ++i) {
           TPairOutput& pair = next[i];
-          describe(files, pairs[start + i], pair);
+          describe(files, sets, pairs[start + i], pair);
           pair.reportPath = claimOutput(joinPath(dirReports, pair.report.fileName()), pair.log);
           pair.vocabularyPath = claimOutput(pairVocabularyPath(pair.report), pair.vocabularyLog);
         }

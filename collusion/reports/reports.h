@@ -8,6 +8,7 @@
 #include "compare/compare.h"
 #include "config/config.h"
 #include "documents/files.h"
+#include "vocabulary/chunksets.h"
 #include "reports/report.h"
 
 // What TReports::saveAll wrote.
@@ -25,7 +26,8 @@ class TReports {
   // made in pair order, the files written on two threads in between. A pair whose report could
   // not be written gets no vocabulary file, and its name is among the run's lost outputs, since a
   // file of an earlier run may stand under it.
-  [[nodiscard]] TSavedReports saveAll(const TFiles& files, const TComparison& comparison);
+  // sets holds the documents' numbered chunks, of which the pair vocabularies are made.
+  [[nodiscard]] TSavedReports saveAll(const TFiles& files, const TChunkSets& sets, const TComparison& comparison);
 
  private:
   // "<stem1>-<stem2>.voc" in the vocabularies folder.

@@ -40,7 +40,7 @@ TEST(Reports, SaveAllWritesEachReportThenItsPairVocabulary) {
   comparison.pairs = {pairOf(0, 1), pairOf(2, 3), pairOf(4, 5), pairOf(6, 1)};
   TReports reports;
   reports.configure(context.environment->config);
-  const TSavedReports saved = reports.saveAll(set.numbered(), comparison);
+  const TSavedReports saved = reports.saveAll(set.numbered(), set.sets, comparison);
   EXPECT_EQ(saved.written, 3);
   EXPECT_EQ(saved.reportWritten, (std::vector<char>{1, 1, 0, 1}));
   EXPECT_EQ(readBytes(joinPath(reportsDir, "a.txt.b.txt")),
@@ -75,7 +75,7 @@ TEST(Reports, AStalePairVocabularyOfALostReportIsNamed) {
   reports.configure(context.environment->config);
   TOutputFailures failures;
   const TScopedOutputFailures recording(failures);
-  const TSavedReports saved = reports.saveAll(set.numbered(), comparison);
+  const TSavedReports saved = reports.saveAll(set.numbered(), set.sets, comparison);
   EXPECT_EQ(saved.written, 0);
   EXPECT_EQ(readBytes(joinPath(vocabularies, "x-y.voc")), "1\r\nearlier run");
   const std::vector<std::string> lost = failures.paths();
@@ -93,19 +93,19 @@ TEST(Reports, SaveAllNeedsAReportsDirectory) {
   TReports reports;
   RunContext context({{"isToshowWarning", "1"}});
   reports.configure(context.environment->config);
-  EXPECT_EQ(reports.saveAll(files, comparison).written, -1);
+  EXPECT_EQ(reports.saveAll(files, set.sets, comparison).written, -1);
   EXPECT_TRUE(context.entries().empty());
 
   TempDir out;
   RunContext quiet({{"dirReports", out.file("missing").c_str()}, {"dirVocabularies", out.str().c_str()}});
   reports.configure(quiet.environment->config);
-  EXPECT_EQ(reports.saveAll(files, comparison).written, 0);
+  EXPECT_EQ(reports.saveAll(files, set.sets, comparison).written, 0);
   EXPECT_TRUE(quiet.entries().empty());
   EXPECT_FALSE(pathExists(out.file("a-b.voc")));
 
   RunContext empty({{"dirReports", out.str().c_str()}});
   reports.configure(empty.environment->config);
-  EXPECT_EQ(reports.saveAll(files, TComparison{}).written, 0);
+  EXPECT_EQ(reports.saveAll(files, set.sets, TComparison{}).written, 0);
 }
 
 // Past one batch of pairs, the reports and vocabularies of separate folders are written by
@@ -134,7 +134,7 @@ TEST(Reports, WritersInSeparateFoldersWriteWhatOneWriterWrites) {
                         {"dirVocabularies", vocabularies.c_str()}});
     TReports reports;
     reports.configure(context.environment->config);
-    const TSavedReports saved = reports.saveAll(files, comparison);
+    const TSavedReports saved = reports.saveAll(files, set.sets, comparison);
     EXPECT_EQ(saved.written, static_cast<int>(comparison.pairs.size()));
     EXPECT_EQ(saved.reportWritten, std::vector<char>(comparison.pairs.size(), 1));
     return context.entries();
@@ -179,7 +179,7 @@ TEST(Reports, LostOutputsAreNamedInPairOrderWhateverWriterLostThem) {
     reports.configure(context.environment->config);
     TOutputFailures failures;
     const TScopedOutputFailures recording(failures);
-    EXPECT_EQ(reports.saveAll(files, comparison).written, 0);
+    EXPECT_EQ(reports.saveAll(files, set.sets, comparison).written, 0);
     EXPECT_EQ(failures.paths(), expected);
   }
 }

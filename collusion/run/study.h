@@ -1,23 +1,23 @@
 // The run controller: one study from configuration to saved results.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "archive/archived.h"
-#include "compare/compare.h"
-#include "documents/files.h"
-#include "grams/extract.h"
-#include "log/log.h"
-#include "preproc/preproc.h"
-#include "reports/reports.h"
+#include "config/keyvaluefile.h"
 #include "context/environment.h"
+#include "log/log.h"
+#include "run/phases.h"
+
+class TArchiveStudy;
 
 class TStudy {
  public:
-  TStudy();
-  virtual ~TStudy();
+  // makePhases gives the phases that differ between one process and many, for the run's
+  // configuration; without it the study runs in this process alone.
+  using TMakePhases = std::function<std::unique_ptr<TStudyPhases>(const TConfig& config)>;
+  explicit TStudy(TMakePhases makePhases = nullptr);
   TStudy(const TStudy&) = delete;
   TStudy& operator=(const TStudy&) = delete;
 
@@ -27,25 +27,12 @@ class TStudy {
   // caller.
   bool run(const std::string& configPath, TLog* log);
 
- protected:
-  // The documents from listing to saved results, once the run's context and checks are in place.
-  virtual bool runDocuments(TKeyValueFile& store);
-  // Only while run() is in progress; published as currentEnvironment by its scoped owner.
-  TEnvironment* environment = nullptr;
-
  private:
-  void createStages();
-  // Names on the error stream each output folder that does not exist; true when all do.
-  bool outputFoldersExist() const;
-  // Adds the configuration's documents; says so when it lists none.
-  bool listsDocuments(TKeyValueFile& store);
-  bool runPhases();
-  bool buildVocabularies();
-  // Writes every document's vocabulary file; true when at least one was written.
-  bool saveVocabularies();
-  bool compareAndSave();
-  // archiveAdd: this run's documents into the archive, once every output is written.
-  bool addToArchive();
+  // Before any work: an output folder the configuration lacks or that does not exist, an archive
+  // that cannot be used (opened into archive when it can), keys it does not know named; false when
+  // the study cannot go on.
+  bool checksPass(std::unique_ptr<TArchiveStudy>& archive);
+  // Writes the log where the configuration says; a log that cannot be written is a lost output.
   void saveLog();
   // Names each output the run could not write on the error stream, once; true when there was one.
   bool nameLostOutputs() const;
@@ -53,13 +40,13 @@ class TStudy {
   // finished study puts it, and the outputs it lost, before the failure goes on to the caller.
   void endAfterSystemFailure() noexcept;
 
-  std::unique_ptr<TFiles> files;
-  std::unique_ptr<TPreProc> preProc;
-  std::unique_ptr<TExtract> extract;
-  std::unique_ptr<TCompare> compare;
-  std::unique_ptr<TReports> reports;
-  // Read, cut and numbered with the documents, then taken out of the set before comparing.
-  std::vector<std::unique_ptr<TDocument>> templates;
-  // The earlier years' documents, with "archive".
-  std::unique_ptr<TArchiveStudy> archive;
+  TMakePhases makePhases;
+  // Only while run() is in progress; published as currentEnvironment by its scoped owner.
+  TEnvironment* environment = nullptr;
 };
+
+// The documents of the study whose configuration is store, from listing to saved results, on
+// every process of the study: the same sequence for one process and for many, what differs behind
+// phases. The run's context (currentEnvironment) is in place and its checks passed.
+// archive: the earlier years' documents, when the configuration names an archive (one process).
+bool runStudyDocuments(TKeyValueFile& store, TStudyPhases& phases, TArchiveStudy* archive);

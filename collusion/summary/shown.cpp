@@ -20,12 +20,13 @@ size_t shownCut(std::string_view text, size_t limit) {
   return lead + length > limit && lead > 0 ? lead : limit;
 }
 
-void loadShown(const TDocument& document, const TDocumentReading& reading, const TNormalise& normalise,
-               int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown) {
+void loadShown(const TDocument& document, const std::string& archivedText, const TDocumentReading& reading,
+               const TNormalise& normalise, int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown) {
   shown.readable = false;
-  if (document.isArchived()) {
+  const bool archived = document.names().archived();
+  if (archived) {
     // Its file may be long gone: the archive's text, or the chunks it shares.
-    shown.bytes = document.shownText();
+    shown.bytes = archivedText;
     shown.fileSize = shown.bytes.size();
     if (shown.bytes.empty()) return;
   } else if (readTextFilePrefix(document.fullPath(), kShownBytes + 1, shown.bytes, shown.fileSize) !=
@@ -36,7 +37,7 @@ void loadShown(const TDocument& document, const TDocumentReading& reading, const
   // A zip archive is told by its whole bytes as they are, which the text reading's dropped CRs
   // may have damaged and a long one's start lacks.
   const bool maybeZip = shown.bytes.compare(0, 2, "PK") == 0;
-  if (!document.isArchived() &&
+  if (!archived &&
       (reading.encoding != TTextEncoding::bytes || maybeZip ||
        detectFormat(document.fullPath(), shown.bytes) != TDocumentFormat::text)) {
     // The text the run compared, read the same way.
@@ -66,10 +67,11 @@ size_t shownMemory(const TShownDocument& shown) {
          match.chunkFilter.capacity() * sizeof(uint64_t) + match.leftOut.capacity();
 }
 
-TShownDocuments::TShownDocuments(const TFiles& files, TNormalise normalise, int gramsSize,
-                                 const TLeftOutChunks* leftOut, const std::vector<std::pair<int32_t, int32_t>>& pages,
-                                 size_t budget)
+TShownDocuments::TShownDocuments(const TFiles& files, const std::vector<std::string>& archivedTexts,
+                                 TNormalise normalise, int gramsSize, const TLeftOutChunks* leftOut,
+                                 const std::vector<std::pair<int32_t, int32_t>>& pages, size_t budget)
     : files(files),
+      archivedTexts(archivedTexts),
       normalise(std::move(normalise)),
       gramsSize(gramsSize),
       leftOut(leftOut),
@@ -119,7 +121,9 @@ std::shared_ptr<const TShownDocument> TShownDocuments::get(int32_t document, siz
   }
   auto shown = std::make_shared<TShownDocument>();
   try {
-    loadShown(*files.document(document), files.reading(), normalise, gramsSize, leftOut, *shown);
+    const size_t place = static_cast<size_t>(document);
+    loadShown(*files.document(document), place < archivedTexts.size() ? archivedTexts[place] : std::string(),
+              files.reading(), normalise, gramsSize, leftOut, *shown);
   } catch (...) {
     const std::lock_guard<std::mutex> hold(lock);
     slot.loading = false;

@@ -36,8 +36,9 @@ size_t shownCut(std::string_view text, size_t limit);
 // Reads and prepares document for the pages, its chunks of gramsSize words indexed.
 // reading is the run's: a document in a format of its own, or decoded, shows the text the run
 // compared.
-void loadShown(const TDocument& document, const TDocumentReading& reading, const TNormalise& normalise,
-               int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown);
+// An archived document's is archivedText, which the run had from the archive.
+void loadShown(const TDocument& document, const std::string& archivedText, const TDocumentReading& reading,
+               const TNormalise& normalise, int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown);
 
 // The bytes a prepared document holds, for the cache's bound.
 size_t shownMemory(const TShownDocument& shown);
@@ -49,8 +50,9 @@ size_t shownMemory(const TShownDocument& shown);
 class TShownDocuments {
  public:
   // pages: in order, the two documents each page shows.
-  TShownDocuments(const TFiles& files, TNormalise normalise, int gramsSize, const TLeftOutChunks* leftOut,
-                  const std::vector<std::pair<int32_t, int32_t>>& pages, size_t budget);
+  TShownDocuments(const TFiles& files, const std::vector<std::string>& archivedTexts, TNormalise normalise,
+                  int gramsSize, const TLeftOutChunks* leftOut, const std::vector<std::pair<int32_t, int32_t>>& pages,
+                  size_t budget);
   // The document as prepared, for page (a position in pages).
   std::shared_ptr<const TShownDocument> get(int32_t document, size_t page);
   // How many times a document was prepared: once each when the budget holds them all.
@@ -68,6 +70,7 @@ class TShownDocuments {
   void trim(size_t page);
 
   const TFiles& files;
+  const std::vector<std::string>& archivedTexts;
   const TNormalise normalise;
   const int gramsSize;
   const TLeftOutChunks* leftOut;

@@ -48,9 +48,9 @@ bool writeSummary(const std::string& asked, const TFiles& files, const std::vect
     const TPairResult& pair = pairs[index];
     const TDocument& first = *files.document(pair.first);
     const TDocument& second = *files.document(pair.second);
-    rows += classLayout ? csvClassRow(pair, first.givenPath(), second.givenPath(), first.displayName(),
-                                      second.displayName())
-                        : csvRow(pair, first.givenPath(), second.givenPath());
+    rows += classLayout ? csvClassRow(pair, first.names().given(), second.names().given(), first.names().shown(),
+                                      second.names().shown())
+                        : csvRow(pair, first.names().given(), second.names().given());
     if (rows.size() >= 65536) {
       writer.write(rows);
       rows.clear();
@@ -277,8 +277,8 @@ bool writeIndex(const std::string& path, const TFiles& files, const std::vector<
                     "<th>Page</th></tr></thead>\n<tbody>\n";
   for (size_t rank = 0; rank < rows.size(); ++rank) {
     const TPairResult& pair = pairs[rows[rank].pair];
-    const std::string first = attributeText(files.document(pair.first)->givenPath());
-    const std::string second = attributeText(files.document(pair.second)->givenPath());
+    const std::string first = attributeText(files.document(pair.first)->names().given());
+    const std::string second = attributeText(files.document(pair.second)->names().given());
     const std::string fraction = fractionText(pair.similarity);
     out += "<tr data-i=\"" + std::to_string(rank) + "\"><td class=\"n\" data-v=\"" + std::to_string(rank + 1) + "\">" +
            std::to_string(rank + 1) + "</td><td class=\"doc\" data-v=\"" + first + "\">" + first +
@@ -334,6 +334,7 @@ struct TClassPageResult {
 struct TReadable {
   const TConfig& config;
   const TFiles& files;
+  const std::vector<std::string>& archivedTexts;
   const TPreProc& preProc;
   const TComparison& comparison;
   const std::vector<char>& reportWritten;
@@ -341,7 +342,7 @@ struct TReadable {
   const std::vector<TGroup>* groups;  // the class layout's
 };
 
-std::string displayNameOf(const TFiles& files, int32_t document) { return files.document(document)->displayName(); }
+std::string displayNameOf(const TFiles& files, int32_t document) { return files.document(document)->names().shown(); }
 
 // Writes the class layout's index pages; false when one could not be written.
 bool writeClassIndex(const TReadable& in, const std::vector<std::string>& paths, const std::vector<std::string>& pages,
@@ -543,8 +544,8 @@ struct TPageWork {
       : pagePairs(std::move(pagePairs)),
         useOf(std::move(useOf)),
         leftOut(in.comparison.leftOutChunks),
-        documents(in.files, normaliserFor(in.preProc), in.config.gramsSize, in.config.classLayout ? &leftOut : nullptr,
-                  uses, shownBudget()) {
+        documents(in.files, in.archivedTexts, normaliserFor(in.preProc), in.config.gramsSize,
+                  in.config.classLayout ? &leftOut : nullptr, uses, shownBudget()) {
     rules.gramsSize = in.config.gramsSize;
     if (in.config.classLayout) {
       rules.minWords = static_cast<size_t>(std::max(1, in.config.htmlMinPassageWords));
@@ -754,8 +755,8 @@ bool writeHtml(const TReadable& in, size_t& pagesWritten, std::string& indexPath
         const TPassagePair passages =
             findPassages(first->match, first->bytes, second->match, second->bytes, work->rules);
         TPageView view;
-        view.firstName = files.document(pair.first)->givenPath();
-        view.secondName = files.document(pair.second)->givenPath();
+        view.firstName = files.document(pair.first)->names().given();
+        view.secondName = files.document(pair.second)->names().given();
         TCapturedOutputFailures lost;
         out.path = claimOutput(joinPath(config.htmlReport, pageName(pair)), out.log);
         out.written = writePage(folder, out.path, pair, view, *first, *second, passages);
@@ -813,7 +814,7 @@ bool writeGroups(const std::string& asked, const TFiles& files, const std::vecto
   TTextWriter writer;
   if (writer.open(path)) {
     writer.write(groupsCsv(
-        groups, pairs, [&](int32_t document) { return files.document(document)->givenPath(); },
+        groups, pairs, [&](int32_t document) { return files.document(document)->names().given(); },
         [&](int32_t document) { return displayNameOf(files, document); }));
     if (writer.close()) return true;
   }
@@ -841,8 +842,8 @@ void tellResults(const TConfig& config, size_t summaryPairs, size_t pagesWritten
 
 }  // namespace
 
-bool writeReadableResults(const TConfig& config, const TFiles& files, const TPreProc& preProc,
-                          const TComparison& comparison, const TSavedReports& saved) {
+bool writeReadableResults(const TConfig& config, const TFiles& files, const std::vector<std::string>& archivedTexts,
+                          const TPreProc& preProc, const TComparison& comparison, const TSavedReports& saved) {
   const bool groupsAsked = config.classLayout && !config.groupsFile.empty();
   if (config.summaryFile.empty() && config.htmlReport.empty() && !groupsAsked) return true;
   const std::vector<TPairResult>& pairs = comparison.pairs;
@@ -860,7 +861,8 @@ bool writeReadableResults(const TConfig& config, const TFiles& files, const TPre
   size_t pagesWritten = 0;
   std::string indexPath;
   if (!config.htmlReport.empty()) {
-    const TReadable in{config, files, preProc, comparison, reportWritten, order, config.classLayout ? &groups : nullptr};
+    const TReadable in{config,       files, archivedTexts, preProc, comparison, reportWritten, order,
+                       config.classLayout ? &groups : nullptr};
     result = writeHtml(in, pagesWritten, indexPath) && result;
   }
   const size_t summaryPairs = static_cast<size_t>(std::count(reportWritten.begin(), reportWritten.end(), 1));

@@ -1,6 +1,7 @@
 // The results a person reads first: the ranked CSV summary and the side-by-side HTML pages.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "compare/compare.h"
@@ -20,5 +21,8 @@
 // index with the groups (also written as config.groupsFile), page the index by a thousand rows and
 // leave short passages and comparison.leftOutChunks unmarked. On a terminal, a line says what was
 // written and where the index is. True when nothing was asked or everything asked was written.
-[[nodiscard]] bool writeReadableResults(const TConfig& config, const TFiles& files, const TPreProc& preProc,
+// archivedTexts holds, per document, what the pages show of an archived one (its text, or the
+// passages it shares): its file may be long gone.
+[[nodiscard]] bool writeReadableResults(const TConfig& config, const TFiles& files,
+                                        const std::vector<std::string>& archivedTexts, const TPreProc& preProc,
                                         const TComparison& comparison, const TSavedReports& saved);

@@ -421,7 +421,7 @@ bool writeResults(const TConfig& config, const TFiles& files, const TPreProc& pr
   TSavedReports saved;
   saved.reportWritten = written.empty() ? std::vector<char>(pairs.size(), 1) : written;
   saved.written = static_cast<int>(std::count(saved.reportWritten.begin(), saved.reportWritten.end(), 1));
-  return writeReadableResults(config, files, preProc, comparison, saved);
+  return writeReadableResults(config, files, {}, preProc, comparison, saved);
 }
 
 // A first document whose name needs quoting in CSV and escaping in HTML; Windows refuses quotes and
@@ -480,9 +480,9 @@ TEST_F(ReadableResults, WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides) {
   EXPECT_TRUE(context.entries().empty());
 
   const std::string csv = readAll(out + "/summary.csv");
-  const std::string a = csvField(files.document(0)->givenPath());
+  const std::string a = csvField(files.document(0)->names().given());
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "document1,document2,chunks1,chunks2,common,similarity\r\n");
-  EXPECT_NE(csv.find("\r\n" + a + "," + files.document(1)->givenPath() + ",40,30,12,0.2105\r\n"), std::string::npos);
+  EXPECT_NE(csv.find("\r\n" + a + "," + files.document(1)->names().given() + ",40,30,12,0.2105\r\n"), std::string::npos);
 
   const std::string index = readAll(out + "/html/index.html");
   EXPECT_NE(index.find("<a href=\"pair-1-2.html\">"), std::string::npos);
@@ -553,8 +553,8 @@ TEST_F(ReadableResults, NamesInThePageHeadingAreIsolated) {
   ASSERT_NO_FATAL_FAILURE(load(context, 2));
   ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 3, 3, 3, 10000}}));
   const std::string page = readAll(out + "/html/pair-1-2.html");
-  const std::string first = htmlName(files.document(0)->givenPath());
-  const std::string second = htmlName(files.document(1)->givenPath());
+  const std::string first = htmlName(files.document(0)->names().given());
+  const std::string second = htmlName(files.document(1)->names().given());
   EXPECT_NE(page.find("<h1><bdi>" + first + "</bdi> and <bdi>" + second + "</bdi></h1>"), std::string::npos);
   EXPECT_NE(page.find("<h2><bdi>" + second + "</bdi></h2>"), std::string::npos);
 }
@@ -620,8 +620,8 @@ TEST_F(ReadableResults, TheClassLayoutNamesStudentsAndShowsSharesAndGroups) {
                       {"file3", temp.file("c.txt").c_str()}});
   ASSERT_TRUE(context.environment->config.classLayout);
   ASSERT_NO_FATAL_FAILURE(load(context, 3));
-  files.document(0)->setDisplayName("Ann Lee");
-  files.document(1)->setDisplayName("Bob <Stone>");
+  files.document(0)->names().setStudent("Ann Lee");
+  files.document(1)->names().setStudent("Bob <Stone>");
   const std::vector<TPairResult> pairs = {{0, 1, 40, 30, 12, 2105}, {0, 2, 40, 12, 0, 0}, {1, 2, 30, 12, 0, 0}};
   ASSERT_TRUE(writeResults(context.environment->config, files, preProc, pairs, {}, {"water like ledger"}));
   EXPECT_TRUE(context.entries().empty());
@@ -630,7 +630,7 @@ TEST_F(ReadableResults, TheClassLayoutNamesStudentsAndShowsSharesAndGroups) {
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
             "document1,document2,chunks1,chunks2,common,similarity,name1,name2,containment1,containment2\r\n");
   EXPECT_NE(csv.find(",40,30,12,0.2105,Ann Lee,Bob <Stone>,0.3000,0.4000\r\n"), std::string::npos);
-  EXPECT_NE(csv.find(",40,12,0,0.0000,Ann Lee," + files.document(2)->givenPath() + ",0.0000,0.0000\r\n"),
+  EXPECT_NE(csv.find(",40,12,0,0.0000,Ann Lee," + files.document(2)->names().given() + ",0.0000,0.0000\r\n"),
             std::string::npos);
 
   const std::string groups = readAll(out + "/groups.csv");
@@ -691,7 +691,7 @@ TEST_F(ReadableResults, WithoutTheClassKeysNamesAndGroupsStayOut) {
                       {"file1", temp.file("b.txt").c_str()}, {"file2", temp.file("c.txt").c_str()}});
   ASSERT_FALSE(context.environment->config.classLayout);
   ASSERT_NO_FATAL_FAILURE(load(context, 2));
-  files.document(0)->setDisplayName("Ann Lee");
+  files.document(0)->names().setStudent("Ann Lee");
   ASSERT_TRUE(writeResults(context.environment->config, files, preProc, {{0, 1, 10, 10, 5, 3333}}, {},
                            {"anything"}));
   EXPECT_EQ(readAll(out + "/plain.csv").find("Ann Lee"), std::string::npos);
@@ -767,7 +767,8 @@ TEST_F(ReadableResults, ShownDocumentsArePreparedOnceWithinTheBudget) {
   std::map<int32_t, std::string> seen;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
-    TShownDocuments documents(files, fakeNormalise, 3, nullptr, pages, c.budget);
+    const std::vector<std::string> none;
+    TShownDocuments documents(files, none, fakeNormalise, 3, nullptr, pages, c.budget);
     for (size_t page = 0; page < pages.size(); ++page) {
       for (const int32_t document : {pages[page].first, pages[page].second}) {
         const std::shared_ptr<const TShownDocument> shown = documents.get(document, page);
@@ -845,7 +846,7 @@ TEST(ClassResults, WritesALargeClassForTheBrowserWhenAsked) {
   TFiles files;
   ASSERT_EQ(files.addFiles(context.store), 317);
   ASSERT_EQ(files.loadFiles(), 317);
-  for (int k = 0; k < 317; ++k) files.document(k)->setDisplayName("Student " + std::to_string(k + 1));
+  for (int k = 0; k < 317; ++k) files.document(k)->names().setStudent("Student " + std::to_string(k + 1));
   TPreProcDoc preProc;
   preProc.configure(context.environment->config);
   std::vector<TPairResult> pairs;
@@ -888,7 +889,7 @@ TEST(ShownDocument, ShowsTheTextTheRunComparedWhateverTheFormatOrEncoding) {
     dir.write(c.name, c.content);
     const TDocument document(c.name, dir.str());
     TShownDocument shown;
-    loadShown(document, *c.reading, fakeNormalise, 2, nullptr, shown);
+    loadShown(document, std::string(), *c.reading, fakeNormalise, 2, nullptr, shown);
     EXPECT_EQ(shown.readable, c.readable);
     if (!c.readable) continue;
     EXPECT_EQ(shown.bytes, c.shown);

@@ -5,15 +5,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "documents/files.h"
 #include "vocabulary/chunkdictionary.h"
+#include "vocabulary/chunksets.h"
 #include "numbered.h"
 
 struct NumberedFiles {
   TFiles files;
   std::shared_ptr<TChunkDictionary> dictionary = std::make_shared<TChunkDictionary>();
+  std::vector<std::vector<uint32_t>> occurrences;
+  // The documents' numbered chunks, once numbered() has run.
+  TChunkSets sets;
 
   // A document in folder "in" with the given chunk occurrences.
   void add(const std::string& name, const std::vector<std::string>& chunks) {
@@ -23,7 +28,7 @@ struct NumberedFiles {
     for (const std::string& chunk : chunks) hashes.push_back(TVocabulary::hashOf(chunk));
     std::vector<uint32_t> numbers;
     dictionary->addAll(views, hashes, numbers);
-    files.document(files.size() - 1)->takeChunkNumbers(numbers, dictionary);
+    occurrences.push_back(std::move(numbers));
   }
   // A document of the distinct chunks c<from>, c<from + 1>, ...
   void addCounted(const std::string& name, int distinct, int from = 0) {
@@ -31,11 +36,18 @@ struct NumberedFiles {
     for (int i = 0; i < distinct; ++i) chunks.push_back(::numbered("c", from + i));
     add(name, chunks);
   }
-  // The set, once every document is added.
+  // The set, once every document is added; its chunk sets are in sets (numbered the first time).
   const TFiles& numbered() {
-    std::vector<TDocument*> documents;
-    for (int i = 0; i < files.size(); ++i) documents.push_back(files.document(i));
-    finishNumbering(documents, *dictionary, 1);
+    if (!done) sets = numberedSets(dictionary, occurrences, 1);
+    done = true;
     return files;
   }
+  // The chunk set of document d, once numbered.
+  const TChunkSet& set(int d) {
+    numbered();
+    return sets.sets[static_cast<size_t>(d)];
+  }
+
+ private:
+  bool done = false;
 };
