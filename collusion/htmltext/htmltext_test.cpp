@@ -12,7 +12,7 @@ namespace {
 
 // A literal with its null bytes.
 template <size_t N>
-std::string bytes(const char (&literal)[N]) {
+std::string htmlBytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
 
@@ -23,14 +23,14 @@ std::string repeat(const std::string& piece, size_t count) {
   return out;
 }
 
-struct TextCase {
+struct THtmlCase {
   const char* name;
   std::string html;
   std::string want;
 };
 
-void expectTexts(const TextCase* begin, const TextCase* end) {
-  for (const TextCase* c = begin; c != end; ++c) {
+void expectTexts(const THtmlCase* begin, const THtmlCase* end) {
+  for (const THtmlCase* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->name);
     std::string text = "left over";
     std::string error;
@@ -62,7 +62,7 @@ bool isCleanText(const std::string& text) {
 }
 
 TEST(HtmlText, BlocksAreLinesAndWhiteSpaceCollapses) {
-  const TextCase cases[] = {
+  const THtmlCase cases[] = {
       {"paragraphs", "<html><body><p>one</p><p>two</p></body></html>", "one\ntwo\n"},
       {"text with no tag at all", "just text", "just text\n"},
       {"empty document", "", ""},
@@ -93,7 +93,7 @@ TEST(HtmlText, BlocksAreLinesAndWhiteSpaceCollapses) {
 }
 
 TEST(HtmlText, WhatNoReaderSeesIsLeftOut) {
-  const TextCase cases[] = {
+  const THtmlCase cases[] = {
       {"head and title",
        "<html><head><title>The title</title><meta name=x content=y><link rel=a></head><body>body</body></html>",
        "body\n"},
@@ -126,7 +126,7 @@ TEST(HtmlText, WhatNoReaderSeesIsLeftOut) {
 }
 
 TEST(HtmlText, EntitiesAndCharacters) {
-  const TextCase cases[] = {
+  const THtmlCase cases[] = {
       {"named and numeric entities", "<p>&lt;a&gt; &amp; &eacute;&#233;&#xE9; &euro;&#x1F600;</p>",
        "<a> & \xC3\xA9\xC3\xA9\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80\n"},
       {"no-break spaces are kept and never collapse", "<p>a&nbsp;&nbsp;b \xC2\xA0 c</p>",
@@ -136,7 +136,7 @@ TEST(HtmlText, EntitiesAndCharacters) {
       {"references to C1 numbers are Windows-1252's characters", "<p>&#150;&#146;&#x80;&#129;</p>",
        "\xE2\x80\x93\xE2\x80\x99\xE2\x82\xAC\n"},
       {"references to no character are dropped", "<p>a&#0;&#xD800;&#x110000;&#1;b</p>", "ab\n"},
-      {"control characters and NUL are dropped", bytes("<p>a\x01\0b\x7F\x1B" "c</p>"), "abc\n"},
+      {"control characters and NUL are dropped", htmlBytes("<p>a\x01\0b\x7F\x1B" "c</p>"), "abc\n"},
       {"a form feed is a blank", "<p>a\fb</p>", "a b\n"},
       {"soft hyphens are dropped", "<p>hy&shy;phen\xC2\xAD</p>", "hyphen\n"},
   };
@@ -145,12 +145,12 @@ TEST(HtmlText, EntitiesAndCharacters) {
 
 TEST(HtmlText, EncodingFromTheMarkTheMetaTagOrTheBytes) {
   const std::string padding = "<!--" + std::string(1024, '-') + "-->";
-  const TextCase cases[] = {
+  const THtmlCase cases[] = {
       {"UTF-8 mark", "\xEF\xBB\xBF<p>caf\xC3\xA9</p>", "caf\xC3\xA9\n"},
       {"UTF-8 mark over a meta tag", "\xEF\xBB\xBF<meta charset=windows-1252><p>caf\xC3\xA9</p>", "caf\xC3\xA9\n"},
-      {"UTF-16 LE mark", bytes("\xFF\xFE<\0p\0>\0\xE9\0=\xD8\x00\xDE<\0/\0p\0>\0"), "\xC3\xA9\xF0\x9F\x98\x80\n"},
-      {"UTF-16 BE mark", bytes("\xFE\xFF\0<\0p\0>\x20\xAC\0<\0/\0p\0>"), "\xE2\x82\xAC\n"},
-      {"UTF-16 lone halves and an odd byte", bytes("\xFF\xFE" "a\0\x00\xD8" "b\0\x00\xDC" "c"),
+      {"UTF-16 LE mark", htmlBytes("\xFF\xFE<\0p\0>\0\xE9\0=\xD8\x00\xDE<\0/\0p\0>\0"), "\xC3\xA9\xF0\x9F\x98\x80\n"},
+      {"UTF-16 BE mark", htmlBytes("\xFE\xFF\0<\0p\0>\x20\xAC\0<\0/\0p\0>"), "\xE2\x82\xAC\n"},
+      {"UTF-16 lone halves and an odd byte", htmlBytes("\xFF\xFE" "a\0\x00\xD8" "b\0\x00\xDC" "c"),
        "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\n"},
       {"meta charset windows-1252", "<meta charset=\"windows-1252\"><p>\x93quoted\x94 caf\xE9 \x80</p>",
        "\xE2\x80\x9Cquoted\xE2\x80\x9D caf\xC3\xA9 \xE2\x82\xAC\n"},
@@ -209,7 +209,7 @@ TEST(HtmlText, AWordWebPage) {
 }
 
 TEST(HtmlText, TagSoupIsReadAsBrowsersRecoverIt) {
-  const TextCase cases[] = {
+  const THtmlCase cases[] = {
       {"unclosed paragraphs and items", "<p>one<p>two<ul><li>a<li>b</ul>", "one\ntwo\na\nb\n"},
       {"unclosed cells and rows", "<table><tr><td>a<td>b<tr><td>c</table>", "a b\nc\n"},
       {"misnested inline elements", "<p><b>bold <i>both</b> italic</i></p>", "bold both italic\n"},
@@ -223,7 +223,7 @@ TEST(HtmlText, TagSoupIsReadAsBrowsersRecoverIt) {
 }
 
 TEST(HtmlText, DeepNestingKeepsItsText) {
-  const TextCase cases[] = {
+  const THtmlCase cases[] = {
       {"a hundred thousand divs", repeat("<div>", 100000) + "deep" + repeat("</div>", 100000) + "after",
        "deep\nafter\n"},
       {"spans nested deep, then stray end tags", repeat("<span>", 100000) + "x" + repeat("</b>", 100000) + "y",
@@ -249,7 +249,7 @@ TEST(HtmlText, DeepNestingKeepsItsText) {
 TEST(HtmlText, ManyAttributesAreReadInLinearTime) {
   std::string tag = "<p";
   for (int i = 0; i < 100000; ++i) tag += " a" + std::to_string(i) + (i % 3 == 0 ? "=\"v>\"" : "");
-  const TextCase cases[] = {
+  const THtmlCase cases[] = {
       {"a hundred thousand attributes", tag + ">text</p>", "text\n"},
       {"a quoted > past the last attribute read", "<p" + repeat(" x", 300) + " title='a>b' y>text</p>",
        "text\n"},
