@@ -16,22 +16,23 @@ struct TConfigNote {
 };
 
 struct TConfig {
-  // Reads every setting; missing or unusable values fall back to their defaults. Each key is
-  // looked up once, which adds the keys the file lacks to the store with empty values.
+  // Reads every setting by the key table (config/keys.h), which holds the defaults the members
+  // below take; missing or unusable values fall back to them. Each key is looked up once, which
+  // adds the keys the file lacks to the store with empty values.
   explicit TConfig(TKeyValueFile& store);
 
   // Each kind of stage has one implementation: its type key is read and ignored.
   static constexpr int preProcType = 1;
   static constexpr int extractType = 1;
   static constexpr int compareType = 1;
-  int collusionMode = 3;
+  int collusionMode = 0;
   bool removeMultipleBlanks = false;
   bool removeStopWords = false;
   bool removePontuation = false;
   bool removeNumbers = false;
   bool lowerCase = false;
   std::string languageFileName;
-  int gramsSize = 3;
+  int gramsSize = 0;
   std::string interLangFileName;
   std::string logFilePath;
   bool isToshowWarning = false;
@@ -47,17 +48,17 @@ struct TConfig {
   int32_t minSimilarity = 0;     // "minSimilarity": pairs below it (in ten-thousandths) get no files
   std::string summaryFile;       // "summaryFile": ranked CSV of the pairs, none when empty
   std::string htmlReport;        // "htmlReport": folder of the side-by-side pages, none when empty
-  int32_t htmlMinSimilarity = 500;  // "htmlMinSimilarity": pairs below it get no page
+  int32_t htmlMinSimilarity = 0;    // "htmlMinSimilarity": pairs below it get no page
 
   // A class as a teacher has it. Documents also come from "folder1", "folder2", ... (every regular
   // file below, recursively); "templateFile1", ... are read like documents but only say which
   // chunks to leave out; TFiles reads those keys itself.
-  int32_t maxDocumentShare = -1;    // "maxDocumentShare": chunks in more than this share of the
+  int32_t maxDocumentShare = 0;     // "maxDocumentShare": chunks in more than this share of the
                                     // documents (ten-thousandths) are left out; -1 off
-  int32_t groupMinSimilarity = 500;  // "groupMinSimilarity": pairs that join students into a group;
+  int32_t groupMinSimilarity = 0;    // "groupMinSimilarity": pairs that join students into a group;
                                      // the page minimum unless given
   std::string groupsFile;            // "groupsFile": the groups as CSV, none when empty
-  int htmlMinPassageWords = 1;       // "htmlMinPassageWords": shorter passages are not marked; 4
+  int htmlMinPassageWords = 0;       // "htmlMinPassageWords": shorter passages are not marked; 4
                                      // under the class layout unless given
   // Any of the keys above given: the summary and the pages take the class layout (names,
   // containment, groups, pages of rows). Without them they stay byte for byte as before, since
@@ -105,9 +106,6 @@ struct TOutputFolderKey {
 // "summaryFile" and "groupsFile" when they name one. They must exist before any work: a study that
 // finds out only when it writes has lost its work.
 [[nodiscard]] std::vector<TOutputFolderKey> outputFolders(const TConfig& config);
-
-// The known configuration key nearest to key (edit distance, letters compared without case).
-[[nodiscard]] std::string nearestKnownKey(const std::string& key);
 
 // A fraction as the reports print it ("0.5", "0.05", "1", ".25") in ten-thousandths, truncated;
 // -1 for text that is not such a fraction between 0 and 1.

@@ -1,11 +1,18 @@
-// Reading the run settings: atoi-like numbers, their ranges, flags and texts.
+// Reading the run settings: atoi-like numbers, their ranges, flags and texts; and the key table
+// against what it must agree with: README.md's key table, the defaults --help shows, the numbered
+// lists and the suggestions a slip has always got.
 #include "config/config.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "base/paths.h"
+#include "base/text.h"
+#include "config/keys.h"
 
 TEST(Config, LooksEveryKeyUpAndJoinsTheLogName) {
   TKeyValueFile store;
@@ -291,5 +298,155 @@ TEST(Config, OutputFoldersAreTheOnesTheModeWritesInto) {
     std::vector<std::string> got;
     for (const TOutputFolderKey& folder : outputFolders(TConfig(store))) got.push_back(folder.key + "=" + folder.folder);
     EXPECT_EQ(got, c.want) << c.mode << " " << c.summary;
+  }
+}
+
+namespace {
+
+struct TReadmeRowKey {
+  std::string name;
+  std::string defaultText;
+};
+
+// Each backquoted name in the first cell of README's key table, with the row's default cell. A row
+// that is not three cells is a mismatch of its own.
+std::vector<TReadmeRowKey> readmeTableKeys(std::istream& in, std::vector<std::string>& mismatches) {
+  std::vector<TReadmeRowKey> keys;
+  std::string line;
+  while (std::getline(in, line) && trim(line, "\r") != "| key | meaning | default |") {
+  }
+  std::getline(in, line);  // the separator row
+  while (std::getline(in, line) && line.rfind('|', 0) == 0) {
+    std::vector<std::string> cells;
+    std::stringstream row(trim(line, "\r"));
+    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(trim(cell, " "));
+    if (cells.size() != 4) {
+      mismatches.push_back("not a row of three cells: " + line);
+      continue;
+    }
+    for (size_t open = cells[1].find('`'); open != std::string::npos; open = cells[1].find('`', open)) {
+      const size_t close = cells[1].find('`', open + 1);
+      if (close == std::string::npos) break;
+      keys.push_back(TReadmeRowKey{cells[1].substr(open + 1, close - open - 1), cells[3]});
+      open = close + 1;
+    }
+  }
+  return keys;
+}
+
+// What README's key table and the key table disagree on, one line each.
+std::vector<std::string> readmeMismatches(std::istream& in) {
+  std::vector<std::string> mismatches;
+  std::set<const TConfigKey*> listed;
+  for (const TReadmeRowKey& row : readmeTableKeys(in, mismatches)) {
+    const TConfigKey* key = findConfigKey(row.name);
+    if (key == nullptr || key->help.rank == 0) {
+      mismatches.push_back(row.name + " is in README's key table, not among the documented keys");
+      continue;
+    }
+    listed.insert(key);
+    if (row.defaultText != key->readmeDefault) {
+      mismatches.push_back(row.name + ": README's default \"" + row.defaultText + "\", the table's \"" +
+                           key->readmeDefault + "\"");
+    }
+  }
+  for (const TConfigKey& key : configKeys()) {
+    if (key.help.rank > 0 && listed.count(&key) == 0) {
+      mismatches.push_back(std::string(key.name) + " is missing from README's key table");
+    }
+  }
+  return mismatches;
+}
+
+bool holdsLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
+TEST(ConfigKeys, ReadmeKeyTableHasEveryDocumentedKeyWithItsDefault) {
+  std::ifstream readme(TX_README_PATH, std::ios::binary);
+  ASSERT_TRUE(readme.is_open()) << TX_README_PATH;
+  for (const std::string& mismatch : readmeMismatches(readme)) ADD_FAILURE() << mismatch;
+}
+
+TEST(ConfigKeys, ReadmeMismatchesAreFound) {
+  const std::string head = "text\n| key | meaning | default |\n|---|---|---|\n";
+  struct Case { std::string rows; const char* found; };
+  const Case cases[] = {
+      {"| `gramsSize` | words per chunk | 4 |\n", "gramsSize: README's default \"4\", the table's \"3\""},
+      {"| `gramsSize` | words per chunk | 3 |\n", "collusionMode is missing from README's key table"},
+      {"| `removePunctuation` | a slip | off |\n", "removePunctuation is in README's key table, not among the documented keys"},
+      {"| `preProcType` | read and ignored | |\n", "preProcType is in README's key table, not among the documented keys"},
+      {"| `file1`, `file2`, ... | the documents | none |\n", "file2: README's default \"none\", the table's \"\""},
+      {"| `archive` | a | b | none |\n", "not a row of three cells: | `archive` | a | b | none |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found);
+    std::istringstream in(head + c.rows);
+    const std::vector<std::string> mismatches = readmeMismatches(in);
+    EXPECT_TRUE(holdsLine(mismatches, c.found)) << testing::PrintToString(mismatches);
+  }
+}
+
+TEST(ConfigKeys, AnUnusableValueFallsBackToTheDefaultTheHelpShows) {
+  for (const TConfigKey& key : configKeys()) {
+    if (*key.defaultText == '\0' || key.kind == TKeyKind::text) continue;
+    SCOPED_TRACE(key.name);
+    TKeyValueFile store;
+    store.setValue(key.name, "x");
+    const TConfig config(store);
+    std::vector<std::string> notes;
+    for (const TConfigNote& note : config.notes) notes.push_back(note.parameter);
+    EXPECT_TRUE(holdsLine(notes, std::string(key.name) + "=x (" + key.defaultText + " used)"))
+        << testing::PrintToString(notes);
+  }
+}
+
+TEST(ConfigKeys, NumberedListsCountFromOneWithoutLeadingZeros) {
+  struct Case { const char* name; const char* found; };
+  const Case cases[] = {
+      {"file1", "file"},           {"file123456789", "file"},  {"file1234567890", nullptr},
+      {"file0", nullptr},          {"file01", nullptr},        {"file", nullptr},
+      {"file1x", nullptr},         {"folder7", "folder"},      {"templateFile2", "templateFile"},
+      {"preProcType", "preProcType"}, {"archive1", nullptr},   {"Archive", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TConfigKey* key = findConfigKey(c.name);
+    if (c.found == nullptr) {
+      EXPECT_EQ(key, nullptr);
+      continue;
+    }
+    ASSERT_NE(key, nullptr);
+    EXPECT_STREQ(key->name, c.found);
+  }
+}
+
+TEST(ConfigKeys, ATieGoesToTheKeysKnownLongestThenTheArchiveKeysThenTheLists) {
+  struct Case { const char* key; const char* nearest; };
+  const Case cases[] = {
+      {"archiveEncoding", "textEncoding"},  // as near archiveAdd
+      {"rning", "archive"},                 // as near file1
+      {"ts", "threads"},                    // as near file1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(nearestKnownKey(c.key), c.nearest);
+  }
+}
+
+TEST(ConfigKeys, HelpLinesKeepTheTextColumn) {
+  const std::vector<std::string> lines = keyHelpLines();
+  const char* const want[] = {
+      "  gramsSize           words per chunk, 1 to 10 (3)",
+      "  htmlMinPassageWords shorter shared passages are not marked on the pages (4)",
+      "  folder1, folder2, ... every file below a folder of submissions; a folder per student names them",
+      "                      compares Unicode text: NFKC, and the switches above for every script (bytes)",
+      "  archiveAdd          1: this run's documents are added to the archive after a successful run",
+  };
+  for (const char* line : want) EXPECT_TRUE(holdsLine(lines, line)) << line;
+  for (const char* hidden : {"preProcType", "removeMultipleBlanks"}) {
+    for (const std::string& line : lines) EXPECT_EQ(line.find(hidden), std::string::npos) << line;
   }
 }

@@ -7,6 +7,7 @@
 #include "base/terminal.h"
 #include "base/exception.h"
 #include "base/filestatus.h"
+#include "config/keys.h"
 #include "run/console.h"
 #include "run/study.h"
 
@@ -14,47 +15,14 @@ namespace {
 
 const char* const kUsage = "usage: txcollusion CONFIG | --help | --version";
 
-// One line per configuration key, in the order a configuration usually lists them.
-const char* const kHelp[] = {
+// The help around the configuration keys, whose lines come from the key table.
+const char* const kHelpBefore[] = {
     "",
     "Runs one collusion study: compares the documents a configuration file lists by the word",
     "n-grams (chunks) they share. Several arguments are joined with single blanks into one path.",
     "",
-    "Configuration keys (key=value lines, // starts a comment line):",
-    "  file1, file2, ...   the documents, folder/name or folder\\name; the list ends at the first gap",
-    "  collusionMode       1 vocabularies only, 2 the first document against each other, 3 every pair (3)",
-    "  gramsSize           words per chunk, 1 to 10 (3)",
-    "  removePontuation    1: remove the punctuation of the lists file",
-    "  removeNumbers       1: remove digits that start a word",
-    "  lowerCase           1: compare in small letters",
-    "  removeStopWords     1: remove the stop words of the lists file",
-    "  languageFileName    lists file of stop words, punctuation and numbers",
-    "  interLangFileName   message catalogue of the log texts",
-    "  dirVocabularies     folder of the vocabulary files",
-    "  dirReports          folder of the pair reports",
-    "  saveLogIn           folder of the run log log.log",
-    "  isToshowLog         1: information entries in the log",
-    "  isToshowWarning     1: warning and error entries in the log",
-    "  threads             worker threads, 0 all the machine has (0)",
-    "  minSimilarity       pairs below this similarity get no files, e.g. 0.05 (0)",
-    "  summaryFile         ranked CSV of the pairs, most similar first",
-    "  htmlReport          folder for index.html and the side-by-side pair pages",
-    "  htmlMinSimilarity   pairs below this similarity get no page (0.05)",
-    "A class (any of these keys also gives the summary and the pages their class layout):",
-    "  folder1, folder2, ... every file below a folder of submissions; a folder per student names them",
-    "  templateFile1, ...  what every student was given: its chunks are left out of every comparison",
-    "  maxDocumentShare    chunks in more than this share of the documents are left out, e.g. 0.5 (off)",
-    "  groupMinSimilarity  pairs that join students into a group (htmlMinSimilarity)",
-    "  groupsFile          the groups as CSV",
-    "  htmlMinPassageWords shorter shared passages are not marked on the pages (4)",
-    "Documents as handed in (DOCX, ODT, RTF, HTML and PDF are read as the text they show):",
-    "  textEncoding        bytes (compare as they are), utf-8, windows-1252 or auto; any but bytes",
-    "                      compares Unicode text: NFKC, and the switches above for every script (bytes)",
-    "  pdfToText           the PDF-to-text program (pdftotext on the PATH)",
-    "Earlier years (the summary and the pages then take the class layout):",
-    "  archive             archive file of earlier documents, each compared with every document",
-    "  archiveAdd          1: this run's documents are added to the archive after a successful run",
-    "  archiveTexts        1: the archive also keeps their texts, for the pages",
+};
+const char* const kHelpAfter[] = {
     "",
     "Exit status: 0 every step succeeded, 1 a step failed,",
     "  -1 (255) the configuration or message file cannot be read.",
@@ -79,7 +47,9 @@ std::string readingFailure(const std::string& message) {
 
 void printHelp() {
   printLine(kUsage);
-  for (const char* line : kHelp) printLine(line);
+  for (const char* line : kHelpBefore) printLine(line);
+  for (const std::string& line : keyHelpLines()) printLine(line);
+  for (const char* line : kHelpAfter) printLine(line);
 }
 
 }  // namespace
