@@ -37,6 +37,7 @@ exe="$tested/collusion/txcollusion.exe"
 # The Windows ANSI code page (1252) and the UTF-8 names Wine gives files on disk follow the locale.
 export LC_ALL=C.UTF-8
 
+source "$root/scripts/test_lib.sh"
 passed=0
 failed=0
 started=$SECONDS
@@ -197,11 +198,6 @@ latin1_study() {
   printf 'file1=docs/caf\xe9.txt\nfile2=r\xe9sum\xe9s/plain.txt\nfile3=docs/absent\xe9.txt\n' >>"$dir/study.cfg"
   printf 'The caf\xe9 by the quick brown fox\r\nthe lazy dog sleeps in the caf\xe9\r\n' >"$dir/docs/caf${e}.txt"
   printf 'a quick brown fox and the lazy dog\n' >"$dir/r${e}sum${e}s/plain.txt"
-}
-
-masked_log() {
-  sed -E -e 's/^\(([0-9])\) [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: /(\1) <stamp>: /' \
-    -e 's/ \[[0-9]{2,}:[0-9]{2}:[0-9]{2}\.[0-9]{2}\]/ [<elapsed>]/g' -e 's#\\#/#g' "$1"
 }
 
 # Narrow (ANSI) file names: the Windows build must find, name and log Latin-1 documents exactly as
