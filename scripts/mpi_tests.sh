@@ -24,10 +24,6 @@ trap cleanup EXIT
 mpirun=(timeout -k 10 300 mpirun --oversubscribe --allow-run-as-root)
 
 source "$root/scripts/test_lib.sh"
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok    $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL  $1"; }
 
 # The log with its times masked and without the processes' line.
 plain_log() {
@@ -178,5 +174,4 @@ else
   head -3 "$work/stderr"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

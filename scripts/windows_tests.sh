@@ -38,20 +38,17 @@ exe="$tested/collusion/txcollusion.exe"
 export LC_ALL=C.UTF-8
 
 source "$root/scripts/test_lib.sh"
-passed=0
-failed=0
 started=$SECONDS
+# step NAME COMMAND...: the command's output under a heading, then its verdict with its time.
 step() {
   local name="$1" begin=$SECONDS
   shift
   echo
   echo "=== $name"
   if "$@"; then
-    passed=$((passed + 1))
-    echo "--- ok: $name ($((SECONDS - begin)) s)"
+    pass "$name ($((SECONDS - begin)) s)"
   else
-    failed=$((failed + 1))
-    echo "--- FAILED: $name ($((SECONDS - begin)) s)"
+    fail "$name ($((SECONDS - begin)) s)"
   fi
 }
 not_run() {
@@ -433,5 +430,4 @@ fi
 
 echo
 echo "Windows builds and tests took $((SECONDS - started)) s"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
