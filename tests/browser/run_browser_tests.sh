@@ -3,7 +3,8 @@
 # DOM that the shared passages are marked on both sides, saves screenshots, and reads the CSV back
 # with Python's csv module. Usage: tests/browser/run_browser_tests.sh BUILD_DIR
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+# Without a build folder, the artefacts would be removed and made at the root.
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd) || exit 2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/scripts/test_lib.sh"
