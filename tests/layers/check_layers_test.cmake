@@ -109,6 +109,7 @@ endfunction()
 # Each case: the rules, the file a line is added to ("" for none), the line, and "passes" or what
 # the failure must name.
 set(cases
+    # What a layer may use: its dependencies, theirs and so on down; nothing beside or above.
     "${chain}|run/probe.cpp|#include \"log/log.h\"|passes"
     "${chain}|run/probe.cpp|#include \"base/text.h\"|passes"
     "${chain}|run/probe.cpp|#include \"..\\base\\text.h\"|passes"
@@ -130,7 +131,8 @@ set(cases
     "base= zip= log=base context=log,log run=context|||passes"
     # A layer that its own dependencies depend on.
     "base=log zip= log=base context=log run=context|base/probe.cpp|#include \"log/log.h\"|themselves through their dependencies:[ \n]*base"
-    "${lower} run=run,context|||themselves through their dependencies:[ \n]*run")
+    "${lower} run=run,context|||themselves through their dependencies:[ \n]*run"
+    "${chain} run=context,zip|||Two rules for one layer: run")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 rules)
