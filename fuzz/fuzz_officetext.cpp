@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "officetext/officetext.h"
-#include "zip/zip_builder.h"
+#include "zip_builder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "zip/zip.h"
-#include "zip/zip_builder.h"
+#include "zip_builder.h"
 
 namespace {
 

@@ -24,12 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-skipped=0
-pass() { passed=$((passed + 1)); echo "ok    $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
-skip() { skipped=$((skipped + 1)); echo "skip  $1: $2"; }
+source "$root/scripts/test_lib.sh"
 
 # A study folder with three small documents and every output in out/; extra lines go to the
 # configuration after the defaults (a later key wins).
@@ -60,8 +55,8 @@ run() {
   log="$(cat "$dir/out/log.log" 2>/dev/null)"
 }
 
-# expect NAME STATUS PATTERN: the last run's status, and PATTERN (fixed text) in its streams or log.
-expect() {
+# expect_run NAME STATUS PATTERN: the last run's status, and PATTERN (fixed text) in its streams or log.
+expect_run() {
   local name="$1" want="$2" pattern="$3"
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     fail "$name" "timed out (a hang)"
@@ -82,24 +77,24 @@ echo "program: $program"
 # ----- documents no text program expects
 d="$(new_study binary_nul)"
 printf 'one\0two\0\0three four\0five six' >"$d/docs/a.txt"
-run "$d"; expect "document with NUL bytes: read as data, study completes" 0 "Vocabulary and report files saved."
+run "$d"; expect_run "document with NUL bytes: read as data, study completes" 0 "Vocabulary and report files saved."
 
 d="$(new_study elf)"
 cp /bin/true "$d/docs/a.txt"
-run "$d"; expect "ELF file as document: read as data" 0 "Vocabulary and report files saved."
+run "$d"; expect_run "ELF file as document: read as data" 0 "Vocabulary and report files saved."
 
 d="$(new_study random_bytes)"
 head -c 300000 /dev/urandom >"$d/docs/a.txt"
-run "$d"; expect "random bytes as document" 0 "Vocabulary and report files saved."
+run "$d"; expect_run "random bytes as document" 0 "Vocabulary and report files saved."
 
 d="$(new_study ten_mb_word)"
 head -c 10000000 /dev/zero | tr '\0' 'x' >"$d/docs/a.txt"
-run "$d"; expect "a 10 MB word" 0 "Vocabulary and report files saved."
+run "$d"; expect_run "a 10 MB word" 0 "Vocabulary and report files saved."
 
 if [ "${HOSTILE_BIG:-1}" = 1 ]; then
   d="$(new_study big_line)"
   yes 'lorem ipsum dolor sit amet' | head -c 200000000 | tr '\n' ' ' >"$d/docs/a.txt"
-  RUN_TIMEOUT=150 run "$d"; expect "a 200 MB single-line document" 0 "Vocabulary and report files saved."
+  RUN_TIMEOUT=150 run "$d"; expect_run "a 200 MB single-line document" 0 "Vocabulary and report files saved."
   rm -f "$d/docs/a.txt" "$d"/out/*
 else
   skip "a 200 MB single-line document" "HOSTILE_BIG=0"
@@ -108,43 +103,43 @@ fi
 # ----- special files: read only regular files, never block
 d="$(new_study fifo_document)"
 rm "$d/docs/a.txt" && mkfifo "$d/docs/a.txt"
-run "$d"; expect "FIFO as document: a warning, the others compared" 0 "Document removed from the study: docs/a.txt"
+run "$d"; expect_run "FIFO as document: a warning, the others compared" 0 "Document removed from the study: docs/a.txt"
 
 d="$(new_study device_document "file1=/dev/zero")"
-run "$d"; expect "/dev/zero as document: a warning, no memory exhausted" 0 "Document removed from the study: /dev/zero"
+run "$d"; expect_run "/dev/zero as document: a warning, no memory exhausted" 0 "Document removed from the study: /dev/zero"
 
 d="$(new_study fifo_config)"
 mkfifo "$d/fifo.cfg"
-run "$d" fifo.cfg; expect "FIFO as configuration: an error" 255 "file_not_regular: fifo.cfg"
+run "$d" fifo.cfg; expect_run "FIFO as configuration: an error" 255 "file_not_regular: fifo.cfg"
 
 d="$(new_study device_config)"
-run "$d" /dev/zero; expect "/dev/zero as configuration: an error" 255 "file_not_regular: /dev/zero"
+run "$d" /dev/zero; expect_run "/dev/zero as configuration: an error" 255 "file_not_regular: /dev/zero"
 
 d="$(new_study fifo_lists "languageFileName=lists.txt" "removeStopWords=1")"
 mkfifo "$d/lists.txt"
-run "$d"; expect "FIFO as lists file: no lists, study completes" 0 "Vocabulary and report files saved."
+run "$d"; expect_run "FIFO as lists file: no lists, study completes" 0 "Vocabulary and report files saved."
 
 d="$(new_study fifo_catalogue "interLangFileName=messages.txt")"
 mkfifo "$d/messages.txt"
-run "$d"; expect "FIFO as catalogue: an error" 255 "file_not_regular: messages.txt"
+run "$d"; expect_run "FIFO as catalogue: an error" 255 "file_not_regular: messages.txt"
 
 d="$(new_study directory_config)"
-run "$d" docs; expect "a folder as configuration: an error" 255 "the configuration path is a folder, not a file: docs"
+run "$d" docs; expect_run "a folder as configuration: an error" 255 "the configuration path is a folder, not a file: docs"
 
 if can_drop_to_nobody; then
   d="$(new_study unreadable_document)"
   chmod -R a+rwX "$d" && chmod 000 "$d/docs/a.txt"
   run "$d" study.cfg "${as_nobody[@]}"
-  expect "document without read permission (as nobody): a warning, the others compared" 0 \
+  expect_run "document without read permission (as nobody): a warning, the others compared" 0 \
     "Document removed from the study: docs/a.txt"
   d="$(new_study unreadable_config)"
   chmod -R a+rwX "$d" && chmod 000 "$d/study.cfg"
   run "$d" study.cfg "${as_nobody[@]}"
-  expect "configuration without read permission (as nobody): not readable, not missing" 255 "file_not_readable: study.cfg"
+  expect_run "configuration without read permission (as nobody): not readable, not missing" 255 "file_not_readable: study.cfg"
   d="$(new_study readonly_output)"
   chmod -R a+rwX "$d" && chmod 555 "$d/out"
   run "$d" study.cfg "${as_nobody[@]}"
-  expect "read-only output folder (as nobody): every lost output named, status 1" 1 "could not write"
+  expect_run "read-only output folder (as nobody): every lost output named, status 1" 1 "could not write"
 else
   skip "document, configuration and output folder without permission" "cannot run as nobody here"
 fi
@@ -156,61 +151,61 @@ d="$(new_study many_entries)"
   printf 'file1=docs/a.txt\nfile2=docs/b.txt\n'
   seq 3 100000 | sed 's|.*|file&=docs/missing&.txt|'
 } >"$d/study.cfg"
-run "$d"; expect "100,000 fileN entries" 0 "Vocabulary and report files saved."
+run "$d"; expect_run "100,000 fileN entries" 0 "Vocabulary and report files saved."
 
 d="$(new_study bad_settings "gramsSize=abc" "collusionMode=4" "threads=-2" "minSimilarity=2")"
 run "$d"
-expect "non-numeric and out-of-range settings: a warning each, defaults used" 0 \
+expect_run "non-numeric and out-of-range settings: a warning each, defaults used" 0 \
   "Setting not usable, its value ignored: gramsSize=abc (3 used)"
-expect "  ... collusionMode=4" 0 "collusionMode=4 (3 used)"
+expect_run "  ... collusionMode=4" 0 "collusionMode=4 (3 used)"
 
 d="$(new_study gap "file5=docs/c.txt")"
 sed -i '/^file3=/d' "$d/study.cfg"
-run "$d"; expect "a gap in the fileN numbers: the ignored entries named" 0 "ends at the missing entry file3; ignored: file5"
+run "$d"; expect_run "a gap in the fileN numbers: the ignored entries named" 0 "ends at the missing entry file3; ignored: file5"
 
 d="$(new_study no_folder "file3=c.txt")"
-run "$d"; expect "a fileN entry without a folder: named" 0 "not added: c.txt"
+run "$d"; expect_run "a fileN entry without a folder: named" 0 "not added: c.txt"
 
 d="$(new_study single_document)"
 rm "$d/docs/b.txt" "$d/docs/c.txt"
-run "$d"; expect "mode 3 with one loadable document: says there is no pair" 1 "no pair to compare: docs/a.txt"
+run "$d"; expect_run "mode 3 with one loadable document: says there is no pair" 1 "no pair to compare: docs/a.txt"
 
 d="$(new_study format_texts "interLangFileName=messages.txt")"
 printf 'log_start_collusion=%%s %%n %%S%%S %%d\n' >"$d/messages.txt"
-run "$d"; expect "catalogue texts with %s %n %S%S are never formats" 0 "%s %n %S %d"
+run "$d"; expect_run "catalogue texts with %s %n %S%S are never formats" 0 "%s %n %S %d"
 
 d="$(new_study bom_config)"
 printf '\xEF\xBB\xBFcollusionMode=1\n' | cat - "$d/study.cfg" | grep -v '^collusionMode=3' >"$d/bom.cfg"
 run "$d" bom.cfg
 if [ -e "$d/out/a.txt.b.txt" ]; then fail "byte-order mark before the first configuration key" "mode 3 ran"; else
-  expect "byte-order mark before the first configuration key: the key is read" 0 "Collusion study ended."; fi
+  expect_run "byte-order mark before the first configuration key: the key is read" 0 "Collusion study ended."; fi
 
 d="$(new_study bom_catalogue "interLangFileName=messages.txt")"
 printf '\xEF\xBB\xBFlog_start_collusion=Started here\n' >"$d/messages.txt"
-run "$d"; expect "byte-order mark at the start of the catalogue" 0 "Started here"
+run "$d"; expect_run "byte-order mark at the start of the catalogue" 0 "Started here"
 
 d="$(new_study bom_cr_lists "languageFileName=lists.txt" "removeStopWords=1" "gramsSize=1" "collusionMode=1")"
 printf '\xEF\xBB\xBF[start stopWords]\rthe\rcat\r[stop stopWords]\r' >"$d/lists.txt"
 run "$d"
 if grep -qx 'cat' <(tr -d '\r' <"$d/out/a.voc"); then fail "CR-only lists file with a byte-order mark" "stop word kept"; else
-  expect "CR-only lists file with a byte-order mark: its stop words removed" 0 "Stop words removed"; fi
+  expect_run "CR-only lists file with a byte-order mark: its stop words removed" 0 "Stop words removed"; fi
 
 d="$(new_study cr_config)"
 tr '\n' '\r' <"$d/study.cfg" >"$d/cr.cfg"
-run "$d" cr.cfg; expect "CR-only configuration" 0 "Vocabulary and report files saved."
+run "$d" cr.cfg; expect_run "CR-only configuration" 0 "Vocabulary and report files saved."
 
 d="$(new_study long_path)"
 long="$(printf 'x%.0s' $(seq 1 5000))"
-run "$d" "$long"; expect "configuration path over 4,096 bytes: an error" 255 "the configuration file was not found"
+run "$d" "$long"; expect_run "configuration path over 4,096 bytes: an error" 255 "the configuration file was not found"
 d="$(new_study long_output "dirVocabularies=$d/$long")"
-run "$d"; expect "output folder path over 4,096 bytes: named before any work, status 1" 1 "dirVocabularies names does not exist"
+run "$d"; expect_run "output folder path over 4,096 bytes: named before any work, status 1" 1 "dirVocabularies names does not exist"
 
 d="$(new_study output_is_file "dirReports=docs/a.txt")"
-run "$d"; expect "output folder that is a file: named before any work, status 1" 1 "dirReports names does not exist or is not a folder"
+run "$d"; expect_run "output folder that is a file: named before any work, status 1" 1 "dirReports names does not exist or is not a folder"
 
 d="$(new_study output_name_taken)"
 mkdir "$d/out/a.txt.b.txt"
-run "$d"; expect "a folder under an output's name: named, status 1" 1 "could not write"
+run "$d"; expect_run "a folder under an output's name: named, status 1" 1 "could not write"
 
 # Run as nobody, so that a program that still writes at the root cannot leave files there.
 if can_drop_to_nobody; then
@@ -219,7 +214,7 @@ if can_drop_to_nobody; then
     sed -i "/^$key=/d" "$d/study.cfg"
     chmod -R a+rwX "$d"
     run "$d" study.cfg "${as_nobody[@]}"
-    expect "no $key: an error naming it, status 1" 1 "$key"
+    expect_run "no $key: an error naming it, status 1" 1 "$key"
     written="$(ls -A "$d/out" | tr '\n' ' ')"
     [ -z "$written" ] && pass "  ... no $key: nothing written" || fail "  ... no $key" "something was written: $written"
   done
@@ -241,7 +236,7 @@ else
   if mount -t tmpfs -o size=1m tmpfs "$d/out" 2>/dev/null; then
     mounted="$d/out"
     run "$d"
-    expect "full disk (1 MB tmpfs): status 1, the lost outputs named" 1 "could not write"
+    expect_run "full disk (1 MB tmpfs): status 1, the lost outputs named" 1 "could not write"
     bad=""
     for file in "$d"/out/*; do
       name="$(basename "$file")"
@@ -371,5 +366,4 @@ echo "  archive kills tried: $kills over a run of ${span_ms} ms, $midway of them
   fail "killed while adding to the archive" "$bad archives damaged or half added"
 
 echo
-echo "$passed passed, $failed failed, $skipped skipped"
-[ $failed -eq 0 ]
+finish skipped

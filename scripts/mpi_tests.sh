@@ -23,14 +23,11 @@ cleanup() {
 trap cleanup EXIT
 mpirun=(timeout -k 10 300 mpirun --oversubscribe --allow-run-as-root)
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok    $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL  $1"; }
+source "$root/scripts/test_lib.sh"
 
-# The log without its time stamps, elapsed times and the processes' line.
+# The log with its times masked and without the processes' line.
 plain_log() {
-  sed 's/^(\([0-9]\)) [0-9-]* [0-9:]*: /(\1) /; s/ \[[0-9:.]*\]\r$/\r/' "$1" | grep -v '^(1) Processes (MPI ranks): '
+  masked_log "$1" | grep -v '^(1) <stamp>: Processes (MPI ranks): '
 }
 
 # same NAME EXPECTED ACTUAL: every file alike, the logs but for times and the processes' line.
@@ -177,5 +174,4 @@ else
   head -3 "$work/stderr"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -37,20 +37,18 @@ exe="$tested/collusion/txcollusion.exe"
 # The Windows ANSI code page (1252) and the UTF-8 names Wine gives files on disk follow the locale.
 export LC_ALL=C.UTF-8
 
-passed=0
-failed=0
+source "$root/scripts/test_lib.sh"
 started=$SECONDS
+# step NAME COMMAND...: the command's output under a heading, then its verdict with its time.
 step() {
   local name="$1" begin=$SECONDS
   shift
   echo
   echo "=== $name"
   if "$@"; then
-    passed=$((passed + 1))
-    echo "--- ok: $name ($((SECONDS - begin)) s)"
+    pass "$name ($((SECONDS - begin)) s)"
   else
-    failed=$((failed + 1))
-    echo "--- FAILED: $name ($((SECONDS - begin)) s)"
+    fail "$name ($((SECONDS - begin)) s)"
   fi
 }
 not_run() {
@@ -197,11 +195,6 @@ latin1_study() {
   printf 'file1=docs/caf\xe9.txt\nfile2=r\xe9sum\xe9s/plain.txt\nfile3=docs/absent\xe9.txt\n' >>"$dir/study.cfg"
   printf 'The caf\xe9 by the quick brown fox\r\nthe lazy dog sleeps in the caf\xe9\r\n' >"$dir/docs/caf${e}.txt"
   printf 'a quick brown fox and the lazy dog\n' >"$dir/r${e}sum${e}s/plain.txt"
-}
-
-masked_log() {
-  sed -E -e 's/^\(([0-9])\) [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: /(\1) <stamp>: /' \
-    -e 's/ \[[0-9]{2,}:[0-9]{2}:[0-9]{2}\.[0-9]{2}\]/ [<elapsed>]/g' -e 's#\\#/#g' "$1"
 }
 
 # Narrow (ANSI) file names: the Windows build must find, name and log Latin-1 documents exactly as
@@ -437,5 +430,4 @@ fi
 
 echo
 echo "Windows builds and tests took $((SECONDS - started)) s"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

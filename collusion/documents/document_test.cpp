@@ -5,9 +5,9 @@
 
 #include "base/memory.h"
 #include "base/paths.h"
-#include "zip/zip_builder.h"
 #include "run_context.h"
 #include "temp_dir.h"
+#include "zip_builder.h"
 
 using Entries = std::vector<std::string>;
 

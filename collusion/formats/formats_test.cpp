@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zip/zip_builder.h"
+#include "zip_builder.h"
 
 TEST(DetectFormat, ContentFirstThenTheNameThenText) {
   const std::string docx = buildZip({{.name = "word/document.xml", .data = "<w:document/>"}});

@@ -7,22 +7,26 @@
 #include <string>
 
 #include "run/study.h"
-#include "temp_dir.h"
+#include "masked_log.h"
 #include "numbered.h"
+#include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every file under folder by its relative name, the log's time stamps masked.
+// Every file under folder by its relative name; in the log, the times masked and the folder, which
+// the runs compared differ in, read as "<out>".
 std::map<std::string, std::string> outputs(const std::string& folder) {
+  const std::string named = withSlashes(folder);
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
     std::string bytes = readBytes(entry.path().string());
     if (entry.path().extension() == ".log") {
-      for (char& c : bytes) {
-        if (c >= '0' && c <= '9') c = '#';
+      bytes = maskedLog(bytes);
+      for (size_t at = bytes.find(named); at != std::string::npos; at = bytes.find(named, at)) {
+        bytes.replace(at, named.size(), "<out>");
       }
     }
     files[fs::relative(entry.path(), folder).string()] = bytes;

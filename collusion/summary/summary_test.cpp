@@ -24,7 +24,7 @@
 #include "summary/passages.h"
 #include "summary/shown.h"
 #include "temp_dir.h"
-#include "zip/zip_builder.h"
+#include "zip_builder.h"
 #include "numbered.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zip/zip_builder.h"
+#include "zip_builder.h"
 
 namespace {
 

@@ -13,6 +13,7 @@ fi
 BUILD=$(cd "$1" && pwd)
 BIN=$BUILD/launcher
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+source "$ROOT/scripts/test_lib.sh"
 UNIT_TESTS="txl_core_tests.exe txl_win32_tests.exe txl_app_tests.exe"
 for exe in txlauncher.exe $UNIT_TESTS javaw.exe txl_probe.exe; do
   if [ ! -f "$BIN/$exe" ]; then
@@ -24,8 +25,8 @@ done
 # Everything below needs a display: run again inside a virtual one, bounded in time.
 if [ -z "${TXL_UNDER_XVFB:-}" ]; then
   if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
-    echo "xvfb-run and xauth are needed (Debian packages xvfb and xauth)" >&2
-    echo "0 passed, 1 failed"
+    fail "xvfb-run and xauth are needed (Debian packages xvfb and xauth)"
+    finish
     exit 1
   fi
   exec timeout -k 10 900 xvfb-run -a -s "-screen 0 1024x768x24" \
@@ -38,25 +39,12 @@ rm -rf "$ART"
 mkdir -p "$ART"
 trap wine_prefix_remove EXIT
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1"; }
-# expect NAME ACTUAL WANTED
-expect() {
-  if [ "$2" == "$3" ]; then
-    pass "$1"
-  else
-    fail "$1: got [$2], want [$3]"
-  fi
-}
-
 w() { timeout -k 5 60 "$WINE" "$@"; }
 
 started=$(date +%s)
 if ! wine_prefix_create "$ART"; then
-  echo "no Wine prefix (see $ART/wineboot.log)"
-  echo "0 passed, 1 failed"
+  fail "no Wine prefix (see $ART/wineboot.log)"
+  finish
   exit 1
 fi
 echo "== Wine prefix $WINEPREFIX"
@@ -257,5 +245,4 @@ wait_launcher
 expect "$CASE: exit status after the error box" "$status" "2"
 
 echo "== artefacts in $ART ($(($(date +%s) - started)) s in all)"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

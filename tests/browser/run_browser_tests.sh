@@ -3,21 +3,21 @@
 # DOM that the shared passages are marked on both sides, saves screenshots, and reads the CSV back
 # with Python's csv module. Usage: tests/browser/run_browser_tests.sh BUILD_DIR
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+# Without a build folder, the artefacts would be removed and made at the root.
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd) || exit 2
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+source "$root/scripts/test_lib.sh"
 artefacts="$build/browser-artefacts"
 rm -rf "$artefacts" && mkdir -p "$artefacts/study"
-passed=0
-failed=0
-check() {  # name, command...
+check() {  # name, command...: its output kept among the artefacts
   local name=$1; shift
-  if "$@" >"$artefacts/$name.log" 2>&1; then passed=$((passed + 1)); echo "ok    $name"
-  else failed=$((failed + 1)); echo "FAIL  $name (see $artefacts/$name.log)"; fi
+  if "$@" >"$artefacts/$name.log" 2>&1; then pass "$name"; else fail "$name" "see $artefacts/$name.log"; fi
 }
 
 TX_READABLE_OUT="$artefacts/study" "$build/collusion/txcore_tests" \
   --gtest_filter='ReadableResults.WritesTheSummaryAndPagesWithPassagesMarkedOnBothSides:Csv.WritesAFixtureForPythonWhenAsked:ReadableResults.TheClassLayoutNamesStudentsAndShowsSharesAndGroups:ClassResults.WritesALargeClassForTheBrowserWhenAsked' \
-  >"$artefacts/fixture.log" 2>&1 || { echo "the fixture study failed, see $artefacts/fixture.log"; echo "0 passed, 1 failed"; exit 1; }
+  >"$artefacts/fixture.log" 2>&1 || { fail "the fixture study" "see $artefacts/fixture.log"; finish; exit 1; }
 
 browser=$(command -v chromium || command -v chromium-browser || true)
 chrome() {  # output flag, url
@@ -32,7 +32,7 @@ chrome() {  # output flag, url
 
 html="$artefacts/study/html"
 if [ -z "$browser" ]; then
-  echo "FAIL  chromium not installed"; failed=$((failed + 1))
+  fail "chromium not installed"
 else
   chrome --dump-dom "file://$html/pair-1-2.html" >"$artefacts/pair-dom.html"
   chrome --dump-dom "file://$html/index.html" >"$artefacts/index-dom.html"
@@ -66,16 +66,14 @@ else
 fi
 # The example study through the real program, as a new user runs it.
 example="$artefacts/example"
-root=$(cd "$here/../.." && pwd)
 cp -r "$root/example" "$example" && mkdir -p "$example/out/vocabularies" "$example/out/reports" "$example/out/html"
 if (cd "$example" && "$build/collusion/txcollusion" study.cfg >"$artefacts/example-run.log" 2>&1) && [ -n "$browser" ]; then
   chrome --dump-dom "file://$example/out/html/pair-1-2.html" >"$artefacts/example-pair-dom.html"
   check example-passages python3 "$here/check_dom.py" example "$artefacts/example-pair-dom.html"
   check example-screenshot chrome --screenshot="$artefacts/example-pair-page.png" "file://$example/out/html/pair-1-2.html"
 else
-  echo "FAIL  the example study (see $artefacts/example-run.log)"; failed=$((failed + 1))
+  fail "the example study" "see $artefacts/example-run.log"
 fi
 check csv-fields python3 "$here/check_csv.py" "$artefacts/study/fields.csv" "$artefacts/study/summary.csv"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -27,11 +27,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "masked_log.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -53,19 +53,6 @@ std::set<std::string> filesBelow(const fs::path& root) {
     if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root).generic_string());
   }
   return files;
-}
-
-std::string withSlashes(std::string text) {
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
-  return text;
-}
-
-std::string maskLog(std::string text) {
-  text = withSlashes(text);
-  text = std::regex_replace(text, std::regex(R"((^|\n)\((\d)\) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d: )"), "$1($2) <stamp>: ");
-  return std::regex_replace(text, std::regex(R"( \[\d{2,}:\d\d:\d\d\.\d\d\])"), " [<elapsed>]");
 }
 
 std::string withoutCarriageReturns(std::string text) {
@@ -199,7 +186,7 @@ TEST_P(Study, LeavesExactlyTheExpectedFiles) {
     }
   }
   for (auto& [file, bytes] : actual) {
-    if (fs::path(file).filename() == "log.log") bytes = maskLog(bytes);
+    if (fs::path(file).filename() == "log.log") bytes = maskedLog(bytes);
   }
 
   const fs::path expectedDir = study / "expected";
