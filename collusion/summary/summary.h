@@ -1,7 +1,7 @@
-// The results a person reads first: the ranked CSV summary and the side-by-side HTML pages.
+// The results a person reads first: the ranked CSV summary, the groups and the side-by-side
+// HTML pages, made from one model of what they show (results/) by the CSV writers (csv/) and the
+// pages of the layout asked for (pages/).
 #pragma once
-
-#include <vector>
 
 #include "compare/compare.h"
 #include "config/config.h"
