@@ -5,9 +5,53 @@
 # and hold no CR (a checkout that turned LF into CR LF would change every page), no NUL and no
 # "</" (it is written inside <style> or <script>).
 #
-#   include(cmake/embed_assets.cmake), then tx_embed_assets(TARGET FOLDER): TARGET compiles them.
+#   include(cmake/embed_assets.cmake), then tx_embed_assets(TARGET FOLDER): TARGET compiles them;
+#   tx_add_assets_test(FOLDER): a test parses them in Chromium.
 #   cmake -DFOLDER=<assets> -DOUTPUT=<source.cpp> -P embed_assets.cmake: writes the source.
+#   cmake -DCHECK=<chromium> -DFOLDER=<assets> -DWORK=<folder> -P embed_assets.cmake: fails unless
+#     every script parses and every style sheet's rules all survive the browser's parser.
 cmake_minimum_required(VERSION 3.20)
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED CHECK)
+  file(GLOB assets "${FOLDER}/*.css" "${FOLDER}/*.js")
+  list(SORT assets)
+  # Each asset as raw text in an inert element; the page's own script parses them and says how.
+  set(page "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Assets</title></head><body>\n")
+  foreach(asset IN LISTS assets)
+    get_filename_component(file "${asset}" NAME)
+    get_filename_component(extension "${asset}" LAST_EXT)
+    file(READ "${asset}" text)
+    string(APPEND page "<script type=\"text/plain\" data-name=\"${file}\" data-kind=\"${extension}\">${text}</script>\n")
+  endforeach()
+  string(APPEND page [=[<pre id="result"></pre>
+<script>
+function rules(list){var n=0;for(var i=0;i<list.length;i++){n+=1+(list[i].cssRules?rules(list[i].cssRules):0)}return n}
+var said=[],bad=0,all=document.querySelectorAll('script[data-name]');
+all.forEach(function(s){var text=s.textContent,name=s.getAttribute('data-name');
+if(s.getAttribute('data-kind')==='.js'){try{new Function(text)}catch(e){bad++;said.push(name+': '+e.message)}return}
+var sheet=new CSSStyleSheet();sheet.replaceSync(text);var blocks=text.split('{').length-1,parsed=rules(sheet.cssRules);
+if(parsed!==blocks){bad++;said.push(name+': '+parsed+' of '+blocks+' rules parsed')}});
+document.getElementById('result').textContent=(bad?'NOT PARSED: ':'PARSED: ')+all.length+' assets'+(said.length?'\n'+said.join('\n'):'');
+</script>
+</body></html>
+]=])
+  file(MAKE_DIRECTORY "${WORK}")
+  file(WRITE "${WORK}/assets.html" "${page}")
+  file(REMOVE_RECURSE "${WORK}/profile")
+  execute_process(
+    COMMAND "${CHECK}" --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking
+            --disable-component-update --disable-sync "--user-data-dir=${WORK}/profile" --dump-dom
+            "file://${WORK}/assets.html"
+    OUTPUT_VARIABLE dom ERROR_QUIET TIMEOUT 60)
+  file(REMOVE_RECURSE "${WORK}/profile")
+  string(REGEX MATCH "<pre id=\"result\">[^<]*</pre>" result "${dom}")
+  list(LENGTH assets count)
+  if(NOT result STREQUAL "<pre id=\"result\">PARSED: ${count} assets</pre>")
+    message(FATAL_ERROR "The pages' assets in ${FOLDER} do not all parse in Chromium:\n${result}")
+  endif()
+  message(STATUS "${count} assets parsed in Chromium")
+  return()
+endif()
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(GLOB assets "${FOLDER}/*.css" "${FOLDER}/*.js")
@@ -66,4 +110,17 @@ function(tx_embed_assets target folder)
     COMMENT "Embedding the pages' style sheets and scripts"
     VERBATIM)
   target_sources(${target} PRIVATE "${output}")
+endfunction()
+
+# A test that parses the assets in folder in Chromium, where it is installed (the test command
+# installs it); the cross builds leave it to the native one.
+function(tx_add_assets_test folder)
+  find_program(TX_CHROMIUM NAMES chromium chromium-browser)
+  if(NOT TX_CHROMIUM)
+    message(STATUS "Chromium not found: the pages' scripts and style sheets are not parsed by a test")
+    return()
+  endif()
+  add_test(NAME PageAssets.ParseInChromium
+           COMMAND "${CMAKE_COMMAND}" "-DCHECK=${TX_CHROMIUM}" "-DFOLDER=${folder}"
+                   "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/assets-check" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
 endfunction()
