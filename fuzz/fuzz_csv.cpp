@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "fuzz_support.h"
-#include "summary/csv.h"
+#include "csv/csv.h"
 
 namespace {
 

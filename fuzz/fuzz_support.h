@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "summary/html.h"
+#include "base/text.h"
 
 // Stops the run on a mismatch, naming the check.
 #define FUZZ_CHECK(condition)                                                    \

@@ -1,4 +1,6 @@
-// The results a person reads first: the ranked CSV summary and the side-by-side HTML pages.
+// The results a person reads first: the ranked CSV summary, the groups and the side-by-side
+// HTML pages, made from one model of what they show (results/) by the CSV writers (csv/) and the
+// pages of the layout asked for (pages/).
 #pragma once
 
 #include <string>
@@ -21,8 +23,7 @@
 // index with the groups (also written as config.groupsFile), page the index by a thousand rows and
 // leave short passages and comparison.leftOutChunks unmarked. On a terminal, a line says what was
 // written and where the index is. True when nothing was asked or everything asked was written.
-// archivedTexts holds, per document, what the pages show of an archived one (its text, or the
-// passages it shares): its file may be long gone.
+// archivedTexts: by document number, what the pages show of an archived document.
 [[nodiscard]] bool writeReadableResults(const TConfig& config, const TFiles& files,
                                         const std::vector<std::string>& archivedTexts, const TPreProc& preProc,
                                         const TComparison& comparison, const TSavedReports& saved);

@@ -3,20 +3,23 @@
 
     random_studies.py --reference PROGRAM --candidate EXE [--wine WINE] [--count N] [--seed S]
                       [--work DIR] [--keep] [--unicode-names]
+    random_studies.py --reference PROGRAM --candidate-native PROGRAM2 [--count N] ...
 
-PROGRAM is a native build (the reference), EXE a Windows build run under Wine. Each study is made
+PROGRAM is a native build (the reference), EXE a Windows build run under Wine; with
+--candidate-native, PROGRAM2 is another native build run the same way as the reference (an older
+build against a newer one, to check that a change leaves every output alike). Each study is made
 from the seed and its number alone, so `--seed S` reproduces it whatever the count; the generated
 inputs stay under DIR/gen/NNN with --keep (DIR/studies.txt says what each one tries). Prints one
 line per study that differs, with the start of a diff, then "N studies, M differ"; the exit status
 is 0 only when no study differs and every one ran on both sides.
 
 Outputs are compared byte for byte, but for log.log (time stamps and elapsed marks masked) and
-archives (their tables compared, not their pages). "\\" reads as "/" in log.log and on the standard
-streams, and CR is dropped from the standard streams. A study whose Windows exit status is -1
-equals one exiting 255 on Linux.
+archives (their tables compared, not their pages). Against Windows, "\\" reads as "/" in log.log
+and on the standard streams, CR is dropped from the standard streams, and a study whose exit status
+is -1 equals one exiting 255 on Linux; two native programs must agree there too.
 
-Without WINEPREFIX in the environment a temporary prefix is made and removed; with one, it is used
-as it is. --unicode-names also gives files and folders Polish, Vietnamese, Greek and Arabic names.
+Under Wine, without WINEPREFIX in the environment a temporary prefix is made and removed; with one,
+it is used as it is. --unicode-names also gives files and folders Polish, Vietnamese, Greek and Arabic names.
 A candidate run that writes no exit status for TX_PARITY_STALL_SECONDS (60) counts as hung: it is
 reported, and the studies after it run in a new batch.
 """
@@ -886,8 +889,8 @@ STAMP = re.compile(rb"(?m)^\((\d)\) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d: ")
 ELAPSED = re.compile(rb" \[\d{2,}:\d\d:\d\d\.\d\d\]")
 
 
-def masked_log(data):
-    data = STAMP.sub(rb"(\1) <stamp>: ", slashes(data))
+def masked_log(data, strict=False):
+    data = STAMP.sub(rb"(\1) <stamp>: ", data if strict else slashes(data))
     return ELAPSED.sub(b" [<elapsed>]", data)
 
 
@@ -944,8 +947,9 @@ def diff_lines(a, b, limit=6):
     return [line[:200] for line in out[:limit]]
 
 
-def compare_study(ref_dir, cand_dir, before, ref_run, cand_run):
-    """The differences of one study, as (what, diff lines) pairs."""
+def compare_study(ref_dir, cand_dir, before, ref_run, cand_run, strict=False):
+    """The differences of one study, as (what, diff lines) pairs. Strict (two native programs):
+    the standard streams and the log as they are, but for the study's folder and the times."""
     found = []
     ref_status, ref_out, ref_err = ref_run
     cand_status, cand_out, cand_err = cand_run
@@ -956,8 +960,10 @@ def compare_study(ref_dir, cand_dir, before, ref_run, cand_run):
     if ref_status % 256 != cand_status % 256:
         found.append(("exit status %d vs %d" % (ref_status, cand_status), []))
     for name, a, b in (("stdout", ref_out, cand_out), ("stderr", ref_err, cand_err)):
-        a = mask_study_path(slashes(a.replace(b"\r", b"")), ref_dir)
-        b = mask_study_path(slashes(b.replace(b"\r", b"")), cand_dir)
+        if not strict:
+            a, b = slashes(a.replace(b"\r", b"")), slashes(b.replace(b"\r", b""))
+        a = mask_study_path(a, ref_dir)
+        b = mask_study_path(b, cand_dir)
         if a != b:
             found.append((name, diff_lines(a, b)))
     ref_changed, ref_removed = outputs_of(before, tree(ref_dir))
@@ -975,8 +981,8 @@ def compare_study(ref_dir, cand_dir, before, ref_run, cand_run):
                 found.append(("%s: a folder on one side only" % name, []))
             continue
         if os.path.basename(name) == "log.log":
-            a = mask_study_path(masked_log(a), ref_dir)
-            b = mask_study_path(masked_log(b), cand_dir)
+            a = mask_study_path(masked_log(a, strict), ref_dir)
+            b = mask_study_path(masked_log(b, strict), cand_dir)
         elif is_archive(a) or is_archive(b):
             a = archive_dump(os.path.join(ref_dir, name))
             b = archive_dump(os.path.join(cand_dir, name))
@@ -1009,6 +1015,13 @@ def run_reference(program, folder):
         return None, b"", b"timed out after 60 s"
     except OSError as e:
         return None, b"", str(e).encode()
+
+
+def run_natively(program, names, root):
+    """Runs program on every study below root, as many at a time as this process may use cores."""
+    workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 2
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        return dict(zip(names, pool.map(lambda name: run_reference(program, os.path.join(root, name)), names)))
 
 
 def windows_path(path):
@@ -1161,7 +1174,10 @@ class WinePrefix:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--reference", required=True, metavar="PROGRAM", help="the native program")
-    parser.add_argument("--candidate", required=True, metavar="EXE", help="the Windows .exe, run under Wine")
+    candidates = parser.add_mutually_exclusive_group(required=True)
+    candidates.add_argument("--candidate", metavar="EXE", help="the Windows .exe, run under Wine")
+    candidates.add_argument("--candidate-native", metavar="PROGRAM2",
+                            help="another native program, run as the reference is")
     parser.add_argument("--wine", default="wine", help="the Wine loader (wine)")
     parser.add_argument("--count", type=int, default=300, metavar="N", help="studies (300)")
     parser.add_argument("--seed", default="1", metavar="S", help="seed of the studies (1)")
@@ -1173,12 +1189,13 @@ def main():
 
     started = time.time()
     reference = os.path.abspath(shutil.which(args.reference) or args.reference)
-    candidate = os.path.abspath(args.candidate)
+    native = args.candidate_native is not None
+    candidate = os.path.abspath(args.candidate_native if native else args.candidate)
     for program in (reference, candidate):
         if not os.path.isfile(program):
             raise SystemExit("not a file: %s" % program)
     # the batch file is read in the console's code page
-    if not (candidate + os.path.abspath(args.work or "")).isascii():
+    if not native and not (candidate + os.path.abspath(args.work or "")).isascii():
         raise SystemExit("the candidate and the working folder need ASCII paths")
     made_work = args.work is None or not os.path.exists(args.work)
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="txparity."))
@@ -1220,26 +1237,31 @@ def run_all(args, reference, candidate, work, started):
             shutil.copytree(folder, os.path.join(work, "cand", name), symlinks=True)
     generated = time.time()
 
-    with WinePrefix(args.wine, os.path.join(work, "wineboot.log")) as prefix:
+    if args.candidate_native is not None:
         wine_started = time.time()
-        with concurrent.futures.ThreadPoolExecutor(max_workers=1) as wine_pool:
-            # the reference runs meanwhile, on the cores Wine leaves
-            cand_future = wine_pool.submit(
-                run_candidates, args.wine, candidate, names, os.path.join(work, "cand"),
-                os.path.join(work, "results"), prefix.env, os.path.join(work, "wine.log"))
-            with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-                ref_runs = dict(zip(names, pool.map(
-                    lambda name: run_reference(reference, os.path.join(work, "ref", name)), names)))
-            ref_done = time.time()
-            cand_runs = cand_future.result()
-        cand_done = time.time()
-    wine_done = time.time()
+        ref_runs = run_natively(reference, names, os.path.join(work, "ref"))
+        cand_started = ref_done = time.time()
+        cand_runs = run_natively(candidate, names, os.path.join(work, "cand"))
+        cand_done = wine_done = time.time()
+    else:
+        with WinePrefix(args.wine, os.path.join(work, "wineboot.log")) as prefix:
+            wine_started = cand_started = time.time()
+            with concurrent.futures.ThreadPoolExecutor(max_workers=1) as wine_pool:
+                # the reference runs meanwhile, on the cores Wine leaves
+                cand_future = wine_pool.submit(
+                    run_candidates, args.wine, candidate, names, os.path.join(work, "cand"),
+                    os.path.join(work, "results"), prefix.env, os.path.join(work, "wine.log"))
+                ref_runs = run_natively(reference, names, os.path.join(work, "ref"))
+                ref_done = time.time()
+                cand_runs = cand_future.result()
+            cand_done = time.time()
+        wine_done = time.time()
 
     differ = 0
     for name in names:
         before = tree(os.path.join(work, "gen", name))
         found = compare_study(os.path.join(work, "ref", name), os.path.join(work, "cand", name),
-                              before, ref_runs[name], cand_runs[name])
+                              before, ref_runs[name], cand_runs[name], args.candidate_native is not None)
         if not found:
             continue
         differ += 1
@@ -1254,7 +1276,7 @@ def run_all(args, reference, candidate, work, started):
           "candidate %.1f s, comparison %.1f s"
           % (finished - started, generated - started,
              (wine_started - generated) + (wine_done - cand_done), ref_done - wine_started,
-             cand_done - wine_started, finished - wine_done))
+             cand_done - cand_started, finished - wine_done))
     print("%d studies, %d differ" % (len(names), differ))
     if args.keep:
         print("kept: %s" % work)

@@ -25,6 +25,3 @@ void toShownUnits(std::string_view bytes, bool utf8, std::vector<uint32_t>& offs
 
 // A name (a path as the configuration gave it) as HTML text, its encoding guessed on its own.
 std::string htmlName(std::string_view name);
-
-// Ten-thousandths as a decimal fraction with four digits: 2899 gives "0.2899", 10000 "1.0000".
-std::string fractionText(int32_t tenThousandths);

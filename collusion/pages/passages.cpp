@@ -1,5 +1,5 @@
 // Finding shared passages: chunks compared as word-hash windows, runs mapped back to the text shown.
-#include "summary/passages.h"
+#include "pages/passages.h"
 
 #include <algorithm>
 #include <numeric>
@@ -247,7 +247,7 @@ void prepareMatchText(std::string_view shown, const TNormalise& normalise, TMatc
   });
 }
 
-TLeftOutChunks::TLeftOutChunks(const std::vector<std::string>& chunks) : chunks(&chunks) {
+TLeftOutChunks::TLeftOutChunks(std::span<const std::string> chunks) : chunks(chunks) {
   hashes.reserve(chunks.size());
   for (size_t i = 0; i < chunks.size(); ++i) hashes.emplace_back(chunkHash(chunks[i]), static_cast<uint32_t>(i));
   std::sort(hashes.begin(), hashes.end());
@@ -259,7 +259,7 @@ bool TLeftOutChunks::contains(const TMatchText& text, size_t start, size_t lengt
   for (auto it = std::lower_bound(hashes.begin(), hashes.end(), std::make_pair(hash, uint32_t{0}));
        it != hashes.end() && it->first == hash; ++it) {
     // Extraction joins a chunk's words with single blanks.
-    const std::string_view chunk = (*chunks)[it->second];
+    const std::string_view chunk = chunks[it->second];
     size_t at = 0;
     bool same = true;
     for (size_t i = 0; i < length && same; ++i) {

@@ -1,13 +1,52 @@
-// The summary's fields: a path a spreadsheet would evaluate as a formula is kept as text.
-#include "summary/csv.h"
+// Tests of the CSV lines: fields quoted only where needed, a path a spreadsheet would evaluate as a
+// formula kept as text, the class layout's columns.
+#include "csv/csv.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+
+#include "base/textwriter.h"
+#include "results/figures.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+TEST(Csv, QuotesOnlyWhatNeedsIt) {
+  struct Case { std::string in; std::string want; };
+  const Case cases[] = {
+      {"essays/a.txt", "essays/a.txt"},
+      {"a,b.txt", "\"a,b.txt\""},
+      {"say \"hi\".txt", "\"say \"\"hi\"\".txt\""},
+      {"cr\rname", "\"cr\rname\""},
+      {"lf\nname", "\"lf\nname\""},
+      {"caf\xE9.txt", "caf\xE9.txt"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(csvField(c.in), c.want);
+  }
+}
+
+TEST(Csv, RowQuotesAPathAndWritesTheFigures) {
+  EXPECT_EQ(csvRow({0, 2, 10, 10, 5, 2899}, "a,1", "b"), "\"a,1\",b,10,10,5,0.2899\n");
+}
+
+// For the browser checks: a CSV of awkward names that Python's csv module must read back exactly.
+// Paths come from configuration lines, so they hold CR but never LF.
+TEST(Csv, WritesAFixtureForPythonWhenAsked) {
+  const char* keep = std::getenv("TX_READABLE_OUT");
+  if (keep == nullptr || *keep == '\0') GTEST_SKIP() << "only for the browser checks";
+  TTextWriter writer;
+  ASSERT_TRUE(writer.open(std::string(keep) + "/fields.csv"));
+  writer.write(kCsvHeader);
+  writer.write(csvRow({0, 1, 7, 8, 3, 2899}, "dir,1/a \"b\".txt", "caf\xE9\xFF/\r\rx.txt"));
+  writer.write(csvRow({0, 2, 70000, 0, 0, 10000}, "\"", ",,\r"));
+  ASSERT_TRUE(writer.close());
+}
 
 TEST(CsvFormulaGuard, PrefixesAQuoteMarkThenQuotesAsUsual) {
   struct Case { std::string in; std::string want; };

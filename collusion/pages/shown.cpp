@@ -1,10 +1,10 @@
 // Reading documents for the pages, and keeping them prepared while they are needed again.
-#include "summary/shown.h"
+#include "pages/shown.h"
 
 #include <algorithm>
 
 #include "base/reading.h"
-#include "summary/html.h"
+#include "base/text.h"
 
 size_t shownCut(std::string_view text, size_t limit) {
   limit = std::min(limit, text.size());
@@ -20,16 +20,14 @@ size_t shownCut(std::string_view text, size_t limit) {
   return lead + length > limit && lead > 0 ? lead : limit;
 }
 
-void loadShown(const TDocument& document, const std::string& archivedText, const TDocumentReading& reading,
-               const TNormalise& normalise, int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown) {
+void loadShown(const TResultDocument& document, const TDocumentReading& reading, const TNormalise& normalise,
+               int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown) {
   shown.readable = false;
-  const bool archived = document.names().archived();
-  if (archived) {
-    // Its file may be long gone: the archive's text, or the chunks it shares.
-    shown.bytes = archivedText;
+  if (document.archived) {
+    shown.bytes = document.archivedText;
     shown.fileSize = shown.bytes.size();
     if (shown.bytes.empty()) return;
-  } else if (readTextFilePrefix(document.fullPath(), kShownBytes + 1, shown.bytes, shown.fileSize) !=
+  } else if (readTextFilePrefix(document.filePath, kShownBytes + 1, shown.bytes, shown.fileSize) !=
              TReadStatus::read) {
     std::string().swap(shown.bytes);
     return;
@@ -37,11 +35,11 @@ void loadShown(const TDocument& document, const std::string& archivedText, const
   // A zip archive is told by its whole bytes as they are, which the text reading's dropped CRs
   // may have damaged and a long one's start lacks.
   const bool maybeZip = shown.bytes.compare(0, 2, "PK") == 0;
-  if (!archived &&
+  if (!document.archived &&
       (reading.encoding != TTextEncoding::bytes || maybeZip ||
-       detectFormat(document.fullPath(), shown.bytes) != TDocumentFormat::text)) {
+       detectFormat(document.filePath, shown.bytes) != TDocumentFormat::text)) {
     // The text the run compared, read the same way.
-    const TDocumentRead read = readDocumentText(document.fullPath(), reading, UINT64_MAX, shown.bytes);
+    const TDocumentRead read = readDocumentText(document.filePath, reading, UINT64_MAX, shown.bytes);
     if (read.status != TReadStatus::read || !read.error.empty()) {
       std::string().swap(shown.bytes);
       return;
@@ -67,16 +65,16 @@ size_t shownMemory(const TShownDocument& shown) {
          match.chunkFilter.capacity() * sizeof(uint64_t) + match.leftOut.capacity();
 }
 
-TShownDocuments::TShownDocuments(const TFiles& files, const std::vector<std::string>& archivedTexts,
+TShownDocuments::TShownDocuments(const std::vector<TResultDocument>& documents, const TDocumentReading& reading,
                                  TNormalise normalise, int gramsSize, const TLeftOutChunks* leftOut,
                                  const std::vector<std::pair<int32_t, int32_t>>& pages, size_t budget)
-    : files(files),
-      archivedTexts(archivedTexts),
+    : documents(documents),
+      reading(reading),
       normalise(std::move(normalise)),
       gramsSize(gramsSize),
       leftOut(leftOut),
       budget(budget),
-      pagesOf(static_cast<size_t>(std::max(0, files.size()))),
+      pagesOf(documents.size()),
       slots(pagesOf.size()) {
   for (size_t page = 0; page < pages.size(); ++page) {
     for (const int32_t document : {pages[page].first, pages[page].second}) {
@@ -121,9 +119,7 @@ std::shared_ptr<const TShownDocument> TShownDocuments::get(int32_t document, siz
   }
   auto shown = std::make_shared<TShownDocument>();
   try {
-    const size_t place = static_cast<size_t>(document);
-    loadShown(*files.document(document), place < archivedTexts.size() ? archivedTexts[place] : std::string(),
-              files.reading(), normalise, gramsSize, leftOut, *shown);
+    loadShown(documents[static_cast<size_t>(document)], reading, normalise, gramsSize, leftOut, *shown);
   } catch (...) {
     const std::lock_guard<std::mutex> hold(lock);
     slot.loading = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,14 +41,14 @@ void prepareMatchText(std::string_view shown, const TNormalise& normalise, TMatc
 class TLeftOutChunks {
  public:
   TLeftOutChunks() = default;
-  // Keeps a reference to chunks: they must outlive this.
-  explicit TLeftOutChunks(const std::vector<std::string>& chunks);
+  // Keeps a view of chunks: they must outlive this.
+  explicit TLeftOutChunks(std::span<const std::string> chunks);
   bool empty() const { return hashes.empty(); }
   // Whether the chunk of length words of text from word start is one of them.
   bool contains(const TMatchText& text, size_t start, size_t length) const;
 
  private:
-  const std::vector<std::string>* chunks = nullptr;
+  std::span<const std::string> chunks;
   std::vector<std::pair<uint64_t, uint32_t>> hashes;  // chunk hash, its position in chunks; sorted
 };
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/files.h"
-#include "summary/passages.h"
+#include "documents/document.h"
+#include "pages/passages.h"
+#include "results/results.h"
 
 // A browser stays responsive with a few megabytes of marked text per side; beyond that the page
 // says what it left out.
@@ -33,12 +34,11 @@ struct TShownDocument {
 // before a last character that does not fit whole.
 size_t shownCut(std::string_view text, size_t limit);
 
-// Reads and prepares document for the pages, its chunks of gramsSize words indexed.
-// reading is the run's: a document in a format of its own, or decoded, shows the text the run
-// compared.
-// An archived document's is archivedText, which the run had from the archive.
-void loadShown(const TDocument& document, const std::string& archivedText, const TDocumentReading& reading,
-               const TNormalise& normalise, int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown);
+// Reads and prepares document for the pages, its chunks of gramsSize words indexed: an archived
+// one's kept text, else its file. reading is the run's: a document in a format of its own, or
+// decoded, shows the text the run compared.
+void loadShown(const TResultDocument& document, const TDocumentReading& reading, const TNormalise& normalise,
+               int gramsSize, const TLeftOutChunks* leftOut, TShownDocument& shown);
 
 // The bytes a prepared document holds, for the cache's bound.
 size_t shownMemory(const TShownDocument& shown);
@@ -49,8 +49,9 @@ size_t shownMemory(const TShownDocument& shown);
 // first, and those needed no more at once.
 class TShownDocuments {
  public:
-  // pages: in order, the two documents each page shows.
-  TShownDocuments(const TFiles& files, const std::vector<std::string>& archivedTexts, TNormalise normalise,
+  // pages: in order, the two documents each page shows; documents and reading are the results',
+  // which must outlive this.
+  TShownDocuments(const std::vector<TResultDocument>& documents, const TDocumentReading& reading, TNormalise normalise,
                   int gramsSize, const TLeftOutChunks* leftOut, const std::vector<std::pair<int32_t, int32_t>>& pages,
                   size_t budget);
   // The document as prepared, for page (a position in pages).
@@ -69,8 +70,8 @@ class TShownDocuments {
   // Lets go of documents until the whole is within budget again. Caller holds lock.
   void trim(size_t page);
 
-  const TFiles& files;
-  const std::vector<std::string>& archivedTexts;
+  const std::vector<TResultDocument>& documents;
+  const TDocumentReading& reading;
   const TNormalise normalise;
   const int gramsSize;
   const TLeftOutChunks* leftOut;

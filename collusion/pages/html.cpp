@@ -1,5 +1,5 @@
 // HTML text from bytes of an unknown single-byte encoding or UTF-8.
-#include "summary/html.h"
+#include "pages/html.h"
 
 #include <algorithm>
 #include <array>
@@ -148,10 +148,4 @@ std::string htmlName(std::string_view name) {
   std::string out;
   appendHtmlText(out, name, 0, name.size(), isValidUtf8(name));
   return out;
-}
-
-std::string fractionText(int32_t tenThousandths) {
-  if (tenThousandths < 0) tenThousandths = 0;
-  std::string digits = std::to_string(tenThousandths % 10000);
-  return std::to_string(tenThousandths / 10000) + "." + std::string(4 - digits.size(), '0') + digits;
 }

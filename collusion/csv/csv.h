@@ -1,9 +1,8 @@
-// The ranked summary of the compared pairs as RFC 4180 CSV.
+// The lines of the CSV files: RFC 4180 fields, and the summary's header and rows.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "compare/compare.h"
 
@@ -12,21 +11,13 @@
 // spreadsheet shows it as text rather than evaluating it as a formula.
 std::string csvField(std::string_view text);
 
-// Pair positions in the order the summaries list them: similarity, then shared chunks, both
-// descending; equal pairs keep their pair order.
-std::vector<size_t> rankedPairs(const std::vector<TPairResult>& pairs);
-
 // One CSV line ("\n" ended) for a pair, given both documents' paths.
 std::string csvRow(const TPairResult& pair, std::string_view firstPath, std::string_view secondPath);
 
 inline constexpr const char* kCsvHeader = "document1,document2,chunks1,chunks2,common,similarity\n";
 
-// The share of a document's chunks found in the other, in ten-thousandths, truncated as the
-// similarity is; 0 for a document without chunks.
-int32_t containment(int32_t common, int32_t chunks);
-
 // The class layout's line: the same fields, then both documents' readable names and the share of
-// each document's chunks found in the other.
+// each document's chunks found in the other (containment).
 std::string csvClassRow(const TPairResult& pair, std::string_view firstPath, std::string_view secondPath,
                         std::string_view firstName, std::string_view secondName);
 

@@ -1,10 +1,7 @@
-// RFC 4180 fields and the ranking of pairs.
-#include "summary/csv.h"
+// RFC 4180 fields and the summary's rows.
+#include "csv/csv.h"
 
-#include <algorithm>
-#include <numeric>
-
-#include "summary/html.h"
+#include "results/figures.h"
 
 namespace {
 
@@ -30,25 +27,10 @@ std::string csvField(std::string_view text) {
   return quoted + "\"";
 }
 
-std::vector<size_t> rankedPairs(const std::vector<TPairResult>& pairs) {
-  std::vector<size_t> order(pairs.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (pairs[a].similarity != pairs[b].similarity) return pairs[a].similarity > pairs[b].similarity;
-    return pairs[a].common > pairs[b].common;
-  });
-  return order;
-}
-
 std::string csvRow(const TPairResult& pair, std::string_view firstPath, std::string_view secondPath) {
   return csvField(firstPath) + "," + csvField(secondPath) + "," + std::to_string(pair.chunks1) + "," +
          std::to_string(pair.chunks2) + "," + std::to_string(pair.common) + "," + fractionText(pair.similarity) +
          "\n";
-}
-
-int32_t containment(int32_t common, int32_t chunks) {
-  if (chunks <= 0 || common <= 0) return 0;
-  return static_cast<int32_t>(std::min<int64_t>(10000, int64_t{common} * 10000 / chunks));
 }
 
 std::string csvClassRow(const TPairResult& pair, std::string_view firstPath, std::string_view secondPath,
