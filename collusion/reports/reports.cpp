@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
 
 #include "base/fileio.h"
 #include "base/paths.h"
@@ -82,97 +84,109 @@ std::string nameIn(const TOutputFolder& folder, const std::string& path) {
   return path.substr(std::min(folder.prefix().size(), path.size()));
 }
 
-}  // namespace
+// The batches on their way: step k describes batch k, writes the reports of batch k - 1 and the
+// vocabularies of batch k - 2, so that three stages run at once on threads of their own. Names are
+// claimed and log entries made in pair order.
+class TSaveSteps {
+ public:
+  TSaveSteps(const TFiles& files, const TChunkSets& sets, const std::vector<TPairResult>& pairs,
+             const std::string& dirReports, const std::string& dirVocabularies,
+             std::function<std::string(const TReport&)> vocabularyPath)
+      : files(files),
+        sets(sets),
+        pairs(pairs),
+        dirReports(dirReports),
+        vocabularyPath(std::move(vocabularyPath)),
+        reportsFolder(dirReports + kPathSeparator, true),
+        vocabulariesFolder(dirVocabularies + kPathSeparator, true) {}
 
-TSavedReports TReports::saveAll(const TFiles& files, const TChunkSets& sets, const TComparison& comparison) {
-  TSavedReports saved;
-  if (dirReports.empty()) return saved;
-  const std::vector<TPairResult>& pairs = comparison.pairs;
-  const size_t count = pairs.size();
-  saved.reportWritten.assign(count, 0);
-  // Writers in one folder only wait for each other: a shared folder gets one writer, and its
-  // files are written one pair at a time in the order they always were.
-  const bool apart = pathKey(dirReports) != pathKey(dirVocabularies);
-  const size_t batch = apart ? 1024 : 1;
-  // Each step runs three stages at once on threads of their own: the next batch described,
-  // formatted and named, this batch's reports written, and the vocabularies of the batch before,
-  // whose reports are written by then. Names are claimed and log entries made in pair order.
-  const TParallelTasks parallel(apart && threadCount != 1 ? 3 : 1);
-  // Held open: every file is made and named in the folder without walking its path again, and in
-  // the folder the path named now, whatever is done to the path during the phase.
-  const TOutputFolder reportsFolder(dirReports + kPathSeparator, true);
-  const TOutputFolder vocabulariesFolder(dirVocabularies + kPathSeparator, true);
-  const auto none = [](size_t) {};
-  std::vector<TPairOutput> batches[3];
-  size_t sizes[3] = {0, 0, 0};
-  int written = 0;
-  progressStart("files written", static_cast<int32_t>(count));
-  // Step k describes batch k, writes the reports of batch k - 1 and the vocabularies of batch k - 2.
-  const size_t steps = (count + batch - 1) / batch + 2;
-  for (size_t step = 0; step < steps; ++step) {
+  // Runs step with batches of batch pairs on threads (1 or 3), the outcome in saved.
+  void run(size_t step, size_t batch, const TParallelTasks& parallel, TSavedReports& saved) {
+    const size_t count = pairs.size();
     const size_t start = step * batch;
-    std::vector<TPairOutput>& next = batches[step % 3];
-    std::vector<TPairOutput>& current = batches[(step + 2) % 3];
-    std::vector<TPairOutput>& previous = batches[(step + 1) % 3];
-    const size_t nextSize = start < count ? std::min(batch, count - start) : 0;
-    const size_t currentSize = step >= 1 ? sizes[(step + 2) % 3] : 0;
-    const size_t previousSize = step >= 2 ? sizes[(step + 1) % 3] : 0;
-    sizes[step % 3] = nextSize;
-    if (next.size() < nextSize) next.resize(nextSize);
+    TBatch& next = batches[step % 3];
+    TBatch& current = batches[(step + 2) % 3];
+    TBatch& previous = batches[(step + 1) % 3];
+    next.size = start < count ? std::min(batch, count - start) : 0;
+    if (step < 1) current.size = 0;
+    if (step < 2) previous.size = 0;
+    if (next.pairs.size() < next.size) next.pairs.resize(next.size);
     // Each writer keeps to its own folder until that is done, then takes what is left of the
     // other's, so that neither waits idle for the step to end.
-    std::atomic<size_t> reportsTaken{0};
-    std::atomic<size_t> vocabulariesTaken{0};
-    const auto writeReports = [&] {
-      TCapturedOutputFailures lost;
-      for (size_t i; (i = reportsTaken.fetch_add(1)) < currentSize;) {
-        TPairOutput& pair = current[i];
-        pair.reportSaved = saveBytes(reportsFolder, nameIn(reportsFolder, pair.reportPath), pair.reportBytes);
-        pair.reportLost = lost.take();
-      }
-    };
-    const auto writeVocabularies = [&] {
-      TCapturedOutputFailures lost;
-      for (size_t i; (i = vocabulariesTaken.fetch_add(1)) < previousSize;) {
-        TPairOutput& pair = previous[i];
-        if (!pair.reportSaved) continue;
-        const std::string name = nameIn(vocabulariesFolder, pair.vocabularyPath);
-        pair.vocabularySaved = pair.vocabularyFormatted ? saveBytes(vocabulariesFolder, name, pair.vocabularyBytes)
-                                                        : saveSingleChunks(vocabulariesFolder, name, pair.chunks) >= 0;
-        pair.vocabularyLost = lost.take();
-      }
-    };
+    current.taken = 0;
+    previous.taken = 0;
     parallel.run(3, [&](size_t task, int) {
       if (task == 0) {
-        for (size_t i = 0; i < nextSize; ++i) {
-          TPairOutput& pair = next[i];
-          describe(files, sets, pairs[start + i], pair);
-          pair.reportPath = claimOutput(joinPath(dirReports, pair.report.fileName()), pair.log);
-          pair.vocabularyPath = claimOutput(pairVocabularyPath(pair.report), pair.vocabularyLog);
-        }
+        describeBatch(next, start);
       } else if (task == 1) {
-        writeReports();
-        writeVocabularies();
+        writeReports(current);
+        writeVocabularies(previous);
       } else {
-        writeVocabularies();
-        writeReports();
+        writeVocabularies(previous);
+        writeReports(current);
       }
-    }, none);
-    for (size_t i = 0; i < previousSize; ++i) {
-      TPairOutput& pair = previous[i];
+    }, [](size_t) {});
+    settleVocabularies(previous, start - 2 * batch, saved);
+    settleReports(current);
+  }
+
+ private:
+  struct TBatch {
+    std::vector<TPairOutput> pairs;
+    size_t size = 0;
+    std::atomic<size_t> taken{0};
+  };
+
+  void describeBatch(TBatch& batch, size_t start) {
+    for (size_t i = 0; i < batch.size; ++i) {
+      TPairOutput& pair = batch.pairs[i];
+      describe(files, sets, pairs[start + i], pair);
+      pair.reportPath = claimOutput(joinPath(dirReports, pair.report.fileName()), pair.log);
+      pair.vocabularyPath = claimOutput(vocabularyPath(pair.report), pair.vocabularyLog);
+    }
+  }
+
+  void writeReports(TBatch& batch) {
+    TCapturedOutputFailures lost;
+    for (size_t i; (i = batch.taken.fetch_add(1)) < batch.size;) {
+      TPairOutput& pair = batch.pairs[i];
+      pair.reportSaved = saveBytes(reportsFolder, nameIn(reportsFolder, pair.reportPath), pair.reportBytes);
+      pair.reportLost = lost.take();
+    }
+  }
+
+  void writeVocabularies(TBatch& batch) {
+    TCapturedOutputFailures lost;
+    for (size_t i; (i = batch.taken.fetch_add(1)) < batch.size;) {
+      TPairOutput& pair = batch.pairs[i];
+      if (!pair.reportSaved) continue;
+      const std::string name = nameIn(vocabulariesFolder, pair.vocabularyPath);
+      pair.vocabularySaved = pair.vocabularyFormatted ? saveBytes(vocabulariesFolder, name, pair.vocabularyBytes)
+                                                      : saveSingleChunks(vocabulariesFolder, name, pair.chunks) >= 0;
+      pair.vocabularyLost = lost.take();
+    }
+  }
+
+  // The batch is done: its entries made, its pairs counted from first on.
+  void settleVocabularies(TBatch& batch, size_t first, TSavedReports& saved) {
+    for (size_t i = 0; i < batch.size; ++i) {
+      TPairOutput& pair = batch.pairs[i];
       for (const std::string& path : pair.vocabularyLost) recordOutputFailure(path);
       pair.vocabularyLost.clear();
       // The pair still counts as saved, but a lost vocabulary file must not pass unnoticed.
       if (pair.reportSaved && !pair.vocabularySaved) pair.log.warning("warning_vocabulary_not_saved", pair.vocabularyPath);
       pair.log.flush();
       if (pair.reportSaved) {
-        ++written;
-        saved.reportWritten[start - 2 * batch + i] = 1;
+        ++saved.written;
+        saved.reportWritten[first + i] = 1;
       }
       progressAdvance();
     }
-    for (size_t i = 0; i < currentSize; ++i) {
-      TPairOutput& pair = current[i];
+  }
+
+  void settleReports(TBatch& batch) {
+    for (size_t i = 0; i < batch.size; ++i) {
+      TPairOutput& pair = batch.pairs[i];
       for (const std::string& path : pair.reportLost) recordOutputFailure(path);
       pair.reportLost.clear();
       if (!pair.reportSaved) pair.log.warning("warning_report_not_saved", pair.report.file1Name() + pair.report.file2Name());
@@ -182,7 +196,37 @@ TSavedReports TReports::saveAll(const TFiles& files, const TChunkSets& sets, con
       if (!pair.reportSaved && pathExists(pair.vocabularyPath)) recordOutputFailure(pair.vocabularyPath);
     }
   }
+
+  const TFiles& files;
+  const TChunkSets& sets;
+  const std::vector<TPairResult>& pairs;
+  const std::string& dirReports;
+  const std::function<std::string(const TReport&)> vocabularyPath;
+  // Held open: every file is made and named in the folder without walking its path again, and in
+  // the folder the path named now, whatever is done to the path during the phase.
+  const TOutputFolder reportsFolder;
+  const TOutputFolder vocabulariesFolder;
+  TBatch batches[3];
+};
+
+}  // namespace
+
+TSavedReports TReports::saveAll(const TFiles& files, const TChunkSets& sets, const TComparison& comparison) {
+  TSavedReports saved;
+  if (dirReports.empty()) return saved;
+  const size_t count = comparison.pairs.size();
+  saved.reportWritten.assign(count, 0);
+  saved.written = 0;
+  // Writers in one folder only wait for each other: a shared folder gets one writer, and its
+  // files are written one pair at a time in the order they always were.
+  const bool apart = pathKey(dirReports) != pathKey(dirVocabularies);
+  const size_t batch = apart ? 1024 : 1;
+  const TParallelTasks parallel(apart && threadCount != 1 ? 3 : 1);
+  TSaveSteps steps(files, sets, comparison.pairs, dirReports, dirVocabularies,
+                   [this](const TReport& report) { return pairVocabularyPath(report); });
+  progressStart("files written", static_cast<int32_t>(count));
+  const size_t stepCount = (count + batch - 1) / batch + 2;
+  for (size_t step = 0; step < stepCount; ++step) steps.run(step, batch, parallel, saved);
   progressEnd();
-  saved.written = written;
   return saved;
 }
