@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses under fuzz/ with clang (ASan and UBSan) in build/fuzz, runs every
+# Builds the libFuzzer harnesses under fuzz/ with clang (ASan and UBSan) in build/fuzz (or in
+# TX_FUZZ_BUILD, the sanitizer tree of scripts/test.sh, whose libraries they share), runs every
 # committed regression and seed input once, then fuzzes each harness for FUZZ_SECONDS (6 by
 # default) from the committed seeds with its dictionary. Prints the executions per harness; a
 # crash fails the script and leaves its input under build/fuzz/crashes/ (commit it to
@@ -13,13 +14,16 @@ seconds="${FUZZ_SECONDS:-6}"
 build="${TX_FUZZ_BUILD:-$root/build/fuzz}"
 harnesses=(${FUZZ_HARNESSES:-keyvalue lists preproc vocabulary similarity csv study rtf zip officetext html})
 
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
-  cmake --build "$build" -j2 || { echo "fuzz build failed"; exit 1; }
+# A tree of its own builds no tests; the sanitizer tree keeps its own.
+tests=()
+[ -f "$build/CMakeCache.txt" ] || tests=(-DTX_BUILD_TESTS=OFF)
+cmake -S "$root" -B "$build" -G Ninja "${SANITIZER_CMAKE[@]}" "${tests[@]}" >/dev/null &&
+  cmake --build "$build" -j2 --target "${harnesses[@]/#/fuzz_}" || { echo "fuzz build failed"; exit 1; }
 
 failed=0
 summary=()
 for name in "${harnesses[@]}"; do
-  program="$build/fuzz_$name"
+  program="$build/fuzz/fuzz_$name"
   echo "===== fuzz_$name"
   # Regressions and seeds first: each must pass as it is.
   inputs=()

@@ -75,9 +75,9 @@ native_tests() {
     (cd "$build" && ctest --output-on-failure -j2)
 }
 
+# One tree for the unit tests under ASan and UBSan and for the fuzz harnesses (scripts/fuzz.sh).
 sanitizer_tests() {
-  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_BUILD_TESTS=ON "${unity[@]}" \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null &&
+  cmake -S "$root" -B "$asan" -G Ninja "${SANITIZER_CMAKE[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
     cmake --build "$asan" -j2 &&
     (cd "$asan" && ctest --output-on-failure -j2)
 }
@@ -132,8 +132,9 @@ if [ "$native_ok" -eq 0 ]; then
   section "txcollusion-mpi: 1, 2 and 4 processes and two hosts against one process" \
     bash "$root/scripts/mpi_tests.sh" "$build"
 fi
-section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-6} s per harness)" bash "$root/scripts/fuzz.sh"
 section "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)" sanitizer_tests
+section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-6} s per harness)" env TX_FUZZ_BUILD="$asan" \
+  bash "$root/scripts/fuzz.sh"
 # pugixml, libxml2 and utf8proc for -m32 -static, built from Debian's sources once (then reused).
 section "Third-party libraries for the 32-bit build (scripts/third_party.sh linux-i686)" \
   bash "$root/scripts/third_party.sh" linux-i686

@@ -70,7 +70,8 @@ TEST(TextWriter, TheFinalNameHoldsTheEarlierFileOrTheWholeNewOneNeverAPart) {
   // Failing each call of the writer in turn, over an earlier file and under a new name, with and
   // without unnamed files: the final name holds the earlier file (or nothing) or the whole new
   // one, and no temporary file stays.
-  for (const auto& [earlier, unnamedFiles] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+  for (const auto& [earlierFile, unnamedFiles] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+    const bool earlier = earlierFile;  // a lambda captures a variable, not a binding
     SCOPED_TRACE(earlier ? "over an earlier file" : "a new name");
     SCOPED_TRACE(unnamedFiles ? "unnamed files" : "named temporaries");
     TempDir dir;
@@ -163,7 +164,8 @@ void runOutOfMemory() { throw std::bad_alloc(); }
 }  // namespace
 
 TEST(TextWriter, AWriterLeftByAnExceptionLeavesTheNameAsItWas) {
-  for (const auto& [earlier, unnamedFiles] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+  for (const auto& [earlierFile, unnamedFiles] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+    const bool earlier = earlierFile;  // a lambda captures a variable, not a binding
     SCOPED_TRACE(earlier ? "over an earlier file" : "a new name");
     SCOPED_TRACE(unnamedFiles ? "unnamed files" : "named temporaries");
     TempDir dir;
