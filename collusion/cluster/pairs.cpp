@@ -201,7 +201,8 @@ void TPairFinder::fetchSets(const std::vector<std::vector<int32_t>>& partners) {
     const std::string_view raw = in.getBytes(size_t{size} * sizeof(uint64_t));
     std::vector<uint64_t>& fetchedSet = fetched[j];
     fetchedSet.resize(size);
-    std::memcpy(fetchedSet.data(), raw.data(), raw.size());
+    // An empty set has no storage: memcpy from or to null is undefined even for no bytes.
+    if (size > 0) std::memcpy(fetchedSet.data(), raw.data(), raw.size());
   }
 }
 
