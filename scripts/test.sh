@@ -37,21 +37,34 @@ build="${TX_LINUX_BUILD:-$root/build/linux}"
 asan="${TX_ASAN_BUILD:-$root/build/asan}"
 i686="${TX_I686_BUILD:-$root/build/linux-i686}"
 
+# The processor time the script's finished children took, in whole seconds: beside a section's
+# wall time it tells a section that waits from one that computes (on two cores, at most twice).
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
+children_cpu() {
+  local user sys
+  times >"$times_file"  # a builtin in this shell: a subshell would count none of its children
+  read -r user sys < <(tail -1 "$times_file")
+  awk -v u="$user" -v s="$sys" 'function secs(t,  m) { m = t; sub(/m.*/, "", m); sub(/^[0-9]*m/, "", t); sub(/s$/, "", t); return m * 60 + t }
+    BEGIN { printf "%d", secs(u) + secs(s) }'
+}
+
 failed_sections=()
-timings=("$(printf '%6d s  %s' "$setup_seconds" "Packages and the programs the tests start")")
+timings=("$(printf '%6d s %8s  %s' "$setup_seconds" "" "Packages and the programs the tests start")")
 section() {
-  local name="$1" begin=$SECONDS status=0
+  local name="$1" begin=$SECONDS cpu_begin status=0
+  cpu_begin=$(children_cpu)
   shift
   echo
   echo "===== $name"
   "$@" || status=$?
-  local took=$((SECONDS - begin))
+  local took=$((SECONDS - begin)) cpu=$(($(children_cpu) - cpu_begin))
   if [ "$status" -eq 0 ]; then
     echo "----- ok: $name ($took s)"
-    timings+=("$(printf '%6d s  %s' "$took" "$name")")
+    timings+=("$(printf '%6d s %6d s  %s' "$took" "$cpu" "$name")")
   else
     echo "----- FAILED: $name ($took s)"
-    timings+=("$(printf '%6d s  %s (FAILED)' "$took" "$name")")
+    timings+=("$(printf '%6d s %6d s  %s (FAILED)' "$took" "$cpu" "$name")")
     failed_sections+=("$name")
   fi
   return $status
@@ -60,7 +73,7 @@ not_run() {
   echo
   echo "===== $1: not run, $2"
   failed_sections+=("$1 (not run)")
-  timings+=("$(printf '%8s  %s (not run)' "-" "$1")")
+  timings+=("$(printf '%6s s %6s s  %s (not run)' "-" "-" "$1")")
 }
 
 # The test trees are optimised as the default build is, without its debug information, which
@@ -155,7 +168,7 @@ else
 fi
 
 echo
-echo "Time per section:"
+echo "Time per section (wall, then processor time of its programs):"
 printf '%s\n' "${timings[@]}"
 if [ ${#failed_sections[@]} -eq 0 ]; then
   echo "All test sections passed ($SECONDS s)"
