@@ -41,24 +41,28 @@ i686="${TX_I686_BUILD:-$root/build/linux-i686}"
 # wall time it tells a section that waits from one that computes (on two cores, at most twice).
 times_file="$(mktemp)"
 trap 'rm -f "$times_file"' EXIT
+# Sets cpu_seconds; called as it is, not in $(...), whose subshell would count none of the
+# script's children.
 children_cpu() {
   local user sys
-  times >"$times_file"  # a builtin in this shell: a subshell would count none of its children
+  times >"$times_file"
   read -r user sys < <(tail -1 "$times_file")
-  awk -v u="$user" -v s="$sys" 'function secs(t,  m) { m = t; sub(/m.*/, "", m); sub(/^[0-9]*m/, "", t); sub(/s$/, "", t); return m * 60 + t }
-    BEGIN { printf "%d", secs(u) + secs(s) }'
+  cpu_seconds=$(awk -v u="$user" -v s="$sys" 'function secs(t,  m) { m = t; sub(/m.*/, "", m); sub(/^[0-9]*m/, "", t); sub(/s$/, "", t); return m * 60 + t }
+    BEGIN { printf "%d", secs(u) + secs(s) }')
 }
 
 failed_sections=()
 timings=("$(printf '%6d s %8s  %s' "$setup_seconds" "" "Packages and the programs the tests start")")
 section() {
   local name="$1" begin=$SECONDS cpu_begin status=0
-  cpu_begin=$(children_cpu)
+  children_cpu
+  cpu_begin=$cpu_seconds
   shift
   echo
   echo "===== $name"
   "$@" || status=$?
-  local took=$((SECONDS - begin)) cpu=$(($(children_cpu) - cpu_begin))
+  children_cpu
+  local took=$((SECONDS - begin)) cpu=$((cpu_seconds - cpu_begin))
   if [ "$status" -eq 0 ]; then
     echo "----- ok: $name ($took s)"
     timings+=("$(printf '%6d s %6d s  %s' "$took" "$cpu" "$name")")

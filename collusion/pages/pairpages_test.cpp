@@ -54,7 +54,7 @@ TEST_F(PairPages, NamesInThePageHeadingAreIsolated) {
   const TPagesWritten written = writePairPages(results, settings);
   EXPECT_TRUE(written.complete);
   EXPECT_EQ(written.pairsShown, 1u);
-  EXPECT_EQ(written.indexPath, temp.file("html/index.html"));
+  EXPECT_EQ(written.indexPath, joinPath(temp.file("html"), "index.html"));
   const std::string page = readAll(temp.file("html/pair-1-2.html"));
   EXPECT_NE(page.find("<h1><bdi>" + htmlName(reversed) + "</bdi> and <bdi>" + htmlName(plain) + "</bdi></h1>"),
             std::string::npos);
