@@ -55,12 +55,16 @@ BROWSER_PACKAGES=(chromium python3)
 # libFuzzer comes with clang's runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev zlib1g-dev libpugixml-dev libxml2-dev libutf8proc-dev libsqlite3-dev)
 
+# Every test tree compiles the tests' own code unoptimised, in half the time; the code under test
+# keeps its tree's optimisation.
+TEST_CODE_CMAKE=(-DTX_TEST_CODE_OPTIONS=-O0)
+
 # The sanitizer tree: clang with ASan and UBSan, every library also instrumented for libFuzzer, so
 # that the unit tests (scripts/test.sh) and the harnesses (scripts/fuzz.sh) share one build. -O1
 # with line tables keeps the tests quick and the reports' lines; assertions stay on.
 SANITIZER_CMAKE=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only"
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
-  -DCMAKE_UNITY_BUILD=ON -DTX_BUILD_FUZZERS=ON)
+  -DCMAKE_UNITY_BUILD=ON -DTX_BUILD_FUZZERS=ON "${TEST_CODE_CMAKE[@]}")
 
 # Every program a test or a test script starts that is not part of every Debian system, with the
 # package that brings it. check_test_programs holds the scripts to it.

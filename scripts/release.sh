@@ -35,7 +35,7 @@ bash "$root/scripts/third_party.sh" mingw-i686
 mkdir -p "$build"
 configure=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON)
 if [ "$tests" -eq 1 ]; then
-  configure+=(-DTX_BUILD_TESTS=ON)
+  configure+=(-DTX_BUILD_TESTS=ON "${TEST_CODE_CMAKE[@]}")
 elif [ ! -f "$build/CMakeCache.txt" ]; then
   configure+=(-DTX_BUILD_TESTS=OFF)
 fi

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test: the native unit and end-to-end
 # tests (plainly and under the sanitizers), the readable results in headless Chromium, hostile
-# inputs and kills against the real program, the cluster program, the fuzzers for a bounded time,
-# the same sources built 32-bit (-m32 -static, the deliverable's width) with their unit and
-# end-to-end tests, then the Windows deliverable (i686) with its tests under Wine. Every section
-# runs; the script fails if any of them failed, and ends with each section's time. FUZZ_SECONDS
-# sets the time per fuzzer (6 s by default).
+# inputs and kills against the real program, the cluster program, the fuzzers for a bounded time;
+# alongside these, the cross builds: the same sources built 32-bit (-m32 -static, the deliverable's
+# width) and the Windows deliverable (i686); then the 32-bit unit and end-to-end tests and the
+# Windows programs' tests under Wine. Every section runs; the script fails if any of them failed,
+# and ends with each section's time. FUZZ_SECONDS sets the time per fuzzer (6 s by default).
 #
 # On a machine that cannot run 32-bit code, the 32-bit Linux programs run under qemu-i386 and the
 # Windows tests run the x86_64 build of the same code under wine64; the script says so.
@@ -40,7 +40,6 @@ i686="${TX_I686_BUILD:-$root/build/linux-i686}"
 # The processor time the script's finished children took, in whole seconds: beside a section's
 # wall time it tells a section that waits from one that computes (on two cores, at most twice).
 times_file="$(mktemp)"
-trap 'rm -f "$times_file"' EXIT
 # Sets cpu_seconds; called as it is, not in $(...), whose subshell would count none of the
 # script's children.
 children_cpu() {
@@ -84,7 +83,7 @@ not_run() {
 # takes a third of their build time; each compiles its files a batch at a time (a unity build),
 # which halves the time their shared headers take.
 unity=(-DCMAKE_UNITY_BUILD=ON)
-optimised=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${unity[@]}")
+optimised=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${unity[@]}" "${TEST_CODE_CMAKE[@]}")
 
 native_tests() {
   cmake -S "$root" -B "$build" -G Ninja "${optimised[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
@@ -139,6 +138,40 @@ i686_e2e_tests() {
   TX_PROGRAM="timeout -k 5 300 $program" timeout -k 10 1800 "$runner"
 }
 
+# The cross builds (the third-party libraries, the 32-bit Linux tree, the Windows programs) need
+# nothing of the native sections, so they are made alongside them, in a shell of their own whose
+# output waits in a file: they take the processor time that the native tests leave (a test that
+# waits on a browser, a kill or MPI uses less than the two cores), which is a quarter of the run.
+cross_targets=(linux-i686 mingw-i686)
+[ "$native32" -eq 1 ] || cross_targets+=(mingw-x86_64)
+cross_log="$(mktemp)"
+cross_state="$(mktemp)"
+trap 'rm -f "$times_file" "$cross_log" "$cross_state"' EXIT
+cross_builds() {
+  timings=()
+  failed_sections=()
+  times_file="$(mktemp)"  # this shell's own, for children_cpu
+  # pugixml, libxml2, utf8proc and SQLite for every cross target, from Debian's sources.
+  section "Third-party libraries for the cross builds (scripts/third_party.sh ${cross_targets[*]})" \
+    bash "$root/scripts/third_party.sh" "${cross_targets[@]}"
+  local third_party_ok=$? i686_ok=1 windows_ok=1
+  if [ "$third_party_ok" -eq 0 ]; then
+    section "32-bit Linux build, -m32 -static ($i686)" i686_build
+    i686_ok=$?
+    section "Windows builds (scripts/windows_tests.sh --build-only)" bash "$root/scripts/windows_tests.sh" --build-only
+    windows_ok=$?
+  fi
+  {
+    declare -p timings failed_sections | sed 's/^declare -a timings=/cross_timings=/; s/^declare -a failed_sections=/cross_failed=/'
+    echo "i686_ok=$i686_ok windows_ok=$windows_ok third_party_ok=$third_party_ok"
+  } >"$cross_state"
+  rm -f "$times_file"
+}
+cross_builds >"$cross_log" 2>&1 &
+cross_pid=$!
+echo
+echo "===== Cross builds started alongside (third-party libraries, 32-bit Linux, Windows); their output follows the native sections"
+
 section "Native build and tests ($build)" native_tests
 native_ok=$?
 if [ "$native_ok" -eq 0 ]; then
@@ -152,11 +185,25 @@ fi
 section "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)" sanitizer_tests
 section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-6} s per harness)" env TX_FUZZ_BUILD="$asan" \
   bash "$root/scripts/fuzz.sh"
-# pugixml, libxml2 and utf8proc for -m32 -static, built from Debian's sources once (then reused).
-section "Third-party libraries for the 32-bit build (scripts/third_party.sh linux-i686)" \
-  bash "$root/scripts/third_party.sh" linux-i686
-section "32-bit Linux build, -m32 -static ($i686)" i686_build
-i686_ok=$?
+
+waited=$SECONDS
+wait "$cross_pid"
+echo
+echo "===== Cross builds, made alongside (waited $((SECONDS - waited)) s for them)"
+cat "$cross_log"
+cross_timings=()
+cross_failed=()
+i686_ok=1
+windows_ok=1
+third_party_ok=1
+if [ -s "$cross_state" ]; then
+  source "$cross_state"
+else
+  cross_failed=("Cross builds (ended without a word)")
+fi
+for line in "${cross_timings[@]}"; do timings+=("$line, alongside"); done
+failed_sections+=("${cross_failed[@]}")
+
 if [ "$i686_ok" -eq 0 ]; then
   section "32-bit unit tests, $i686_how" i686_unit_tests
   if [ "$native_ok" -eq 0 ]; then
@@ -164,11 +211,15 @@ if [ "$i686_ok" -eq 0 ]; then
   else
     not_run "32-bit end-to-end studies" "the native build failed"
   fi
-fi
-if [ "$native_ok" -eq 0 ]; then
-  section "Windows: the deliverable and its tests under Wine" bash "$root/scripts/windows_tests.sh" "$build"
 else
-  not_run "Windows builds and tests" "the native build failed"
+  not_run "32-bit unit and end-to-end tests" "the 32-bit build was not made"
+fi
+if [ "$native_ok" -ne 0 ]; then
+  not_run "Windows tests" "the native build failed"
+elif [ "$windows_ok" -ne 0 ]; then
+  not_run "Windows tests" "the Windows builds were not made"
+else
+  section "Windows: the deliverable's tests under Wine" bash "$root/scripts/windows_tests.sh" --tests-only "$build"
 fi
 
 echo

@@ -5,17 +5,36 @@
 # checks (ANSI and Unicode names, the console, exit -1), a parity run of random studies against the
 # Linux build and the launcher's tests with screenshots.
 #
-#   scripts/windows_tests.sh NATIVE_BUILD_DIR
+#   scripts/windows_tests.sh NATIVE_BUILD_DIR       builds, then tests
+#   scripts/windows_tests.sh --build-only           the builds and their checks alone
+#   scripts/windows_tests.sh --tests-only NATIVE_BUILD_DIR
+#                                                   the tests of builds made before
 #
 # NATIVE_BUILD_DIR is an already built native tree; its end-to-end runner and txcollusion serve as
-# the reference. TX_WIN32_BUILD chooses the i686 build folder (default build/win32), TX_WIN64_BUILD
+# the reference. The builds need none, so that the test command can make them while it tests the
+# native programs. TX_WIN32_BUILD chooses the i686 build folder (default build/win32), TX_WIN64_BUILD
 # the x86_64 one (build/win64) that a machine unable to run 32-bit code tests instead, saying so.
 # PARITY_STUDIES sets the number of random studies (300). Ends with "N passed, N failed" and a
 # non-zero status on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-[ $# -ge 1 ] || { echo "usage: $0 NATIVE_BUILD_DIR" >&2; exit 2; }
-native="$(cd "$1" && pwd)"
+usage() {
+  echo "usage: $0 [--tests-only] NATIVE_BUILD_DIR | $0 --build-only" >&2
+  exit 2
+}
+builds=1
+tests=1
+case "${1:-}" in
+  --build-only) tests=0; shift ;;
+  --tests-only) builds=0; shift ;;
+esac
+native=""
+if [ "$tests" -eq 1 ]; then
+  [ $# -eq 1 ] || usage
+  native="$(cd "$1" && pwd)"
+else
+  [ $# -eq 0 ] || usage
+fi
 export TX_WIN32_BUILD="${TX_WIN32_BUILD:-$root/build/win32}"
 win64="${TX_WIN64_BUILD:-$root/build/win64}"
 source "$root/scripts/packages.sh"
@@ -81,7 +100,7 @@ build_win64() {
   mkdir -p "$win64" || return 1
   run_logged "$win64/configure.log" cmake -S "$root" -B "$win64" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DTX_BUILD_TESTS=ON \
-    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON &&
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON "${TEST_CODE_CMAKE[@]}" &&
     run_logged "$win64/build.log" ninja -C "$win64" -j2
 }
 
@@ -378,28 +397,41 @@ launcher_tests() {
 # --- Steps --------------------------------------------------------------------------------------
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/txwintests.XXXXXX")"
-# pugixml, libxml2 and utf8proc, built from Debian's sources once (then reused).
-third_party=(mingw-i686)
-[ "$flavour" = i686 ] || third_party+=(mingw-x86_64)
-step "third-party libraries (scripts/third_party.sh ${third_party[*]})" bash "$root/scripts/third_party.sh" "${third_party[@]}"
-win32_ok=0
-before=$failed
-step "i686 build, the deliverable$([ "$flavour" = i686 ] && echo " with its tests") ($TX_WIN32_BUILD)" build_win32
-if [ "$failed" -eq "$before" ]; then win32_ok=1; fi
-if [ "$win32_ok" -eq 1 ]; then
-  step "i686 txcollusion.exe: PE32, large address aware, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/collusion/txcollusion.exe" "Windows CUI"
-  if [ -f "$TX_WIN32_BUILD/launcher/txlauncher.exe" ]; then
-    step "i686 txlauncher.exe: PE32, large address aware, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/launcher/txlauncher.exe" "Windows GUI"
-  fi
-else
-  not_run "i686 PE checks" "the i686 build failed"
-fi
-tested_ok=$win32_ok
-if [ "$flavour" = x86_64 ]; then
+tested_ok=1
+if [ "$builds" -eq 1 ]; then
+  # pugixml, libxml2 and utf8proc, built from Debian's sources once (then reused).
+  third_party=(mingw-i686)
+  [ "$flavour" = i686 ] || third_party+=(mingw-x86_64)
+  step "third-party libraries (scripts/third_party.sh ${third_party[*]})" bash "$root/scripts/third_party.sh" "${third_party[@]}"
+  win32_ok=0
   before=$failed
-  step "x86_64 build with its tests ($win64)" build_win64
+  step "i686 build, the deliverable$([ "$flavour" = i686 ] && echo " with its tests") ($TX_WIN32_BUILD)" build_win32
+  if [ "$failed" -eq "$before" ]; then win32_ok=1; fi
+  if [ "$win32_ok" -eq 1 ]; then
+    step "i686 txcollusion.exe: PE32, large address aware, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/collusion/txcollusion.exe" "Windows CUI"
+    if [ -f "$TX_WIN32_BUILD/launcher/txlauncher.exe" ]; then
+      step "i686 txlauncher.exe: PE32, large address aware, Windows DLLs only" check_pe32 "$TX_WIN32_BUILD/launcher/txlauncher.exe" "Windows GUI"
+    fi
+  else
+    not_run "i686 PE checks" "the i686 build failed"
+  fi
+  tested_ok=$win32_ok
+  if [ "$flavour" = x86_64 ]; then
+    before=$failed
+    step "x86_64 build with its tests ($win64)" build_win64
+    tested_ok=0
+    if [ "$failed" -eq "$before" ]; then tested_ok=1; fi
+  fi
+fi
+if [ "$tests" -eq 0 ]; then
+  echo
+  echo "Windows builds took $((SECONDS - started)) s"
+  finish || exit 1
+  exit 0
+fi
+if [ "$builds" -eq 0 ] && [ ! -f "$exe" ]; then
+  echo "no $exe: build it first ($0 --build-only)"
   tested_ok=0
-  if [ "$failed" -eq "$before" ]; then tested_ok=1; fi
 fi
 
 if [ "$tested_ok" -eq 1 ]; then
@@ -429,5 +461,5 @@ else
 fi
 
 echo
-echo "Windows builds and tests took $((SECONDS - started)) s"
+echo "Windows $([ "$builds" -eq 1 ] && echo "builds and ")tests took $((SECONDS - started)) s"
 finish
