@@ -59,31 +59,13 @@ std::string_view TChunkDictionary::TShard::keep(std::string_view chunk) {
   return kept;
 }
 
-void TChunkDictionary::TShard::grow() {
-  std::vector<TSlot> larger(slots.empty() ? 1024 : slots.size() * 2, TSlot{0, 0});
-  const size_t mask = larger.size() - 1;
-  for (const TSlot& value : slots) {
-    if (value.entry == 0) continue;
-    size_t slot = value.tag & mask;
-    while (larger[slot].entry != 0) slot = (slot + 1) & mask;
-    larger[slot] = value;
-  }
-  slots.swap(larger);
-}
-
 int32_t TChunkDictionary::TShard::add(std::string_view chunk, uint64_t hash) {
-  if ((chunks.size() + 1) * 2 > slots.size()) grow();
-  const size_t mask = slots.size() - 1;
-  const uint32_t tag = tagOf(hash);
-  size_t slot = tag & mask;
-  for (; slots[slot].entry != 0; slot = (slot + 1) & mask) {
-    if (slots[slot].tag == tag && chunks[slots[slot].entry - 1] == chunk) {
-      return static_cast<int32_t>(slots[slot].entry - 1);
-    }
-  }
+  slots.makeRoom();
+  const size_t slot = findTagged(slots, hash, [&](size_t place) { return chunks[place] == chunk; });
+  if (!slots[slot].free()) return static_cast<int32_t>(slots[slot].number());
   // Places are numbered in 32 - shardBits bits (numberOf); one past them is refused there.
   chunks.push_back(keep(chunk));
-  slots[slot] = TSlot{tag, static_cast<uint32_t>(chunks.size())};
+  slots.fill(slot, TTaggedEntry::of(hash, chunks.size() - 1));
   return static_cast<int32_t>(chunks.size() - 1);
 }
 
