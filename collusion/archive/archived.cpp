@@ -11,6 +11,7 @@
 #include "base/hash.h"
 #include "base/parallel.h"
 #include "base/paths.h"
+#include "base/postings.h"
 #include "base/reading.h"
 #include "base/filestatus.h"
 #include "compare/compare.h"
@@ -218,15 +219,15 @@ bool TArchiveStudy::addArchived(TFiles& files, TChunkSets& sets, const std::vect
       }
     }, error);
     if (!looked) return false;
-    std::vector<uint32_t> start(static_cast<size_t>(numbers) + 1, 0);
-    for (const auto& posting : found) ++start[posting.first + 1];
-    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-    std::vector<uint32_t> holders(found.size());
-    {
-      std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-      for (const auto& posting : found) holders[fill[posting.first]++] = posting.second;
-      std::vector<std::pair<uint32_t, uint32_t>>().swap(found);
-    }
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> holders;
+    buildPostings(
+        numbers,
+        [&](auto&& emit) {
+          for (const auto& posting : found) emit(posting.first, posting.second);
+        },
+        start, holders);
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(found);
     // Left-out chunks an archived document may hold: its compared chunks are at least its chunks
     // less these.
     std::vector<int32_t> mayLeaveOut(count, 0);

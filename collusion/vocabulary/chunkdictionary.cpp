@@ -7,8 +7,9 @@
 #include <memory>
 #include <new>
 
-#include "base/text.h"
 #include "base/parallel.h"
+#include "base/postings.h"
+#include "base/text.h"
 
 namespace {
 
@@ -73,13 +74,14 @@ void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const
                               std::vector<uint32_t>& numbers) {
   numbers.resize(chunks.size());
   // Grouped by shard, so that each lock is taken once per call rather than once per chunk.
-  std::array<uint32_t, shardCount + 1> start{};
-  for (const uint64_t hash : hashes) ++start[shardOf(hash) + 1];
-  for (uint32_t s = 1; s <= shardCount; ++s) start[s] += start[s - 1];
-  std::vector<uint32_t> grouped(chunks.size());
-  std::array<uint32_t, shardCount> next{};
-  std::copy(start.begin(), start.end() - 1, next.begin());
-  for (uint32_t i = 0; i < chunks.size(); ++i) grouped[next[shardOf(hashes[i])]++] = i;
+  std::vector<uint32_t> start;
+  std::vector<uint32_t> grouped;
+  buildPostings(
+      shardCount,
+      [&](auto&& emit) {
+        for (uint32_t i = 0; i < chunks.size(); ++i) emit(shardOf(hashes[i]), i);
+      },
+      start, grouped);
   const auto addToShard = [&](uint32_t shard) {
     TShard& table = shards[shard];
     // The table is far larger than the cache: its slots are fetched a few chunks ahead.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/postings.h"
 #include "base/text.h"
 #include "base/textwriter.h"
 #include "vocabulary/vocabulary.h"
@@ -63,13 +64,13 @@ void sortDescending(std::vector<TChunkKey>::iterator first, std::vector<TChunkKe
     std::sort(first, last, greater);
     return;
   }
-  std::vector<size_t> start(65537, 0);
-  const auto bucketOf = [](const TChunkKey& key) { return 65535 - static_cast<size_t>(key.high >> 48); };
-  for (auto key = first; key != last; ++key) ++start[bucketOf(*key) + 1];
-  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  scratch.resize(size);
-  std::vector<size_t> next(start.begin(), start.end() - 1);
-  for (auto key = first; key != last; ++key) scratch[next[bucketOf(*key)]++] = *key;
+  std::vector<size_t> start;
+  buildPostings(
+      65536,
+      [&](auto&& emit) {
+        for (auto key = first; key != last; ++key) emit(65535 - static_cast<size_t>(key->high >> 48), key);
+      },
+      start, scratch, [](std::vector<TChunkKey>::iterator key) { return *key; });
   for (size_t b = 0; b < 65536; ++b) {
     const auto from = scratch.begin() + static_cast<std::ptrdiff_t>(start[b]);
     const auto to = scratch.begin() + static_cast<std::ptrdiff_t>(start[b + 1]);
@@ -127,19 +128,14 @@ int32_t saveRecords(const std::string& path, size_t recordCount, ChunkOf chunkOf
     std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keyOf[a] > keyOf[b]; });
     for (size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = r;
   }
-  std::vector<uint32_t> runOf(recordCount);
-  std::vector<size_t> start(counts.size() + 1, 0);
-  for (size_t i = 0; i < recordCount; ++i) {
-    runOf[i] = static_cast<uint32_t>(rank[groupOf(countOf(i))]);
-    ++start[runOf[i] + 1];
-  }
-  for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  std::vector<TChunkKey> keys(recordCount);
-  {
-    std::vector<size_t> next(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < recordCount; ++i) keys[next[runOf[i]]++] = chunkKey(chunkOf(i));
-  }
-  std::vector<uint32_t>().swap(runOf);
+  std::vector<size_t> start;
+  std::vector<TChunkKey> keys;
+  buildPostings(
+      counts.size(),
+      [&](auto&& emit) {
+        for (size_t i = 0; i < recordCount; ++i) emit(rank[groupOf(countOf(i))], i);
+      },
+      start, keys, [&](size_t i) { return chunkKey(chunkOf(i)); });
   // Each record is the line break before it (none before the first), its count line, its chunk;
   // a count may be longer than the padding.
   std::vector<std::string> leads(counts.size());
