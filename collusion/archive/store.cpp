@@ -1,4 +1,4 @@
-// The archive's tables, their bucketed postings and its one-transaction adds.
+// The archive's tables, the look-ups in its buckets of postings and its one-transaction adds.
 #include "archive/store.h"
 
 #include <sqlite3.h>
@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "archive/buckets.h"
 #include "base/filestatus.h"
 #include "base/paths.h"
 
@@ -15,86 +16,8 @@ namespace {
 
 // 'TXCA': tells this program's archives from any other SQLite database.
 constexpr int32_t kApplicationId = 0x54584341;
-constexpr int kKeyBits = 24;
 // Another run adding to the same archive holds it for as long as its add takes.
 constexpr int kBusyMilliseconds = 15 * 60 * 1000;
-
-uint32_t bucketOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - TArchive::kBucketBits)); }
-uint32_t keyOf(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> (64 - TArchive::kBucketBits - kKeyBits)) & ((1u << kKeyBits) - 1);
-}
-
-void putVarint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
-// False at the end of the bytes or on a value longer than 64 bits.
-bool getVarint(const unsigned char*& at, const unsigned char* end, uint64_t& value) {
-  value = 0;
-  for (int shift = 0; at < end && shift < 64; shift += 7) {
-    const unsigned char byte = *at++;
-    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) return true;
-  }
-  return false;
-}
-
-// One (key, document, count) of a bucket.
-struct TPosting {
-  uint32_t key;
-  int64_t document;
-  int32_t count;
-  bool operator<(const TPosting& other) const {
-    return key != other.key ? key < other.key : document < other.document;
-  }
-};
-
-// A bucket's entries: per key, ascending, its documents ascending as deltas, each with its count.
-void encodeBucket(const std::vector<TPosting>& postings, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < postings.size();) {
-    size_t end = i;
-    while (end < postings.size() && postings[end].key == postings[i].key) ++end;
-    const uint32_t key = postings[i].key;
-    out.push_back(static_cast<char>(key >> 16));
-    out.push_back(static_cast<char>(key >> 8));
-    out.push_back(static_cast<char>(key));
-    putVarint(out, end - i);
-    int64_t previous = 0;
-    for (; i < end; ++i) {
-      putVarint(out, static_cast<uint64_t>(postings[i].document - previous));
-      putVarint(out, static_cast<uint64_t>(postings[i].count));
-      previous = postings[i].document;
-    }
-  }
-}
-
-// Calls visit(key, document, count) for each posting; false for bytes that are no bucket.
-template <typename Visit>
-bool decodeBucket(const void* data, int size, Visit visit) {
-  const unsigned char* at = static_cast<const unsigned char*>(data);
-  const unsigned char* const end = at + (size > 0 ? size : 0);
-  while (at < end) {
-    if (end - at < 3) return false;
-    const uint32_t key = (uint32_t{at[0]} << 16) | (uint32_t{at[1]} << 8) | at[2];
-    at += 3;
-    uint64_t count = 0;
-    if (!getVarint(at, end, count)) return false;
-    int64_t document = 0;
-    for (uint64_t i = 0; i < count; ++i) {
-      uint64_t delta = 0;
-      uint64_t occurrences = 0;
-      if (!getVarint(at, end, delta) || !getVarint(at, end, occurrences)) return false;
-      document += static_cast<int64_t>(delta);
-      visit(key, document, static_cast<int32_t>(std::min<uint64_t>(occurrences, INT32_MAX)));
-    }
-  }
-  return true;
-}
 
 // A prepared statement finalised on every path.
 class TStatement {
@@ -411,7 +334,7 @@ bool TArchive::removePostings(int64_t id, const std::vector<uint64_t>& hashes, s
     error = failure("changed");
     return false;
   }
-  std::vector<TPosting> kept;
+  std::vector<TBucketPosting> kept;
   std::string bytes;
   for (const uint32_t bucket : buckets) {
     select.reset();
@@ -420,7 +343,7 @@ bool TArchive::removePostings(int64_t id, const std::vector<uint64_t>& hashes, s
     kept.clear();
     const bool whole = decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
                                     [&](uint32_t key, int64_t document, int32_t count) {
-                                      if (document != id) kept.push_back(TPosting{key, document, count});
+                                      if (document != id) kept.push_back(TBucketPosting{key, document, count});
                                     });
     if (!whole) {
       // Rewriting what could be read would lose the rest for good.
@@ -590,7 +513,7 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     error = failure("changed");
     return fail();
   }
-  std::vector<TPosting> merged;
+  std::vector<TBucketPosting> merged;
   std::string bytes;
   for (size_t i = 0; i < postings.size();) {
     const uint32_t bucket = static_cast<uint32_t>(postings[i].bucketKey >> kKeyBits);
@@ -600,7 +523,7 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     const int step = select.step();
     if (step == SQLITE_ROW &&
         !decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
-                      [&](uint32_t key, int64_t document, int32_t count) { merged.push_back(TPosting{key, document, count}); })) {
+                      [&](uint32_t key, int64_t document, int32_t count) { merged.push_back(TBucketPosting{key, document, count}); })) {
       error = "the archive " + pathText + " is damaged (postings of bucket " + std::to_string(bucket) + ")";
       return fail();
     }
@@ -610,7 +533,7 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     }
     for (; i < postings.size() && static_cast<uint32_t>(postings[i].bucketKey >> kKeyBits) == bucket; ++i) {
       const TNew& posting = postings[i];
-      merged.push_back(TPosting{static_cast<uint32_t>(posting.bucketKey) & ((1u << kKeyBits) - 1), ids[posting.entry],
+      merged.push_back(TBucketPosting{static_cast<uint32_t>(posting.bucketKey) & ((1u << kKeyBits) - 1), ids[posting.entry],
                                 posting.count});
     }
     std::sort(merged.begin(), merged.end());
