@@ -371,52 +371,82 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
   // Taking the write lock first: two runs that both read before writing would deadlock.
   if (!execute("BEGIN IMMEDIATE", error)) return false;
   std::string ignored;
-  auto fail = [&]() {
+  execute("PRAGMA cache_size=-262144", ignored);
+  std::vector<int64_t> ids;
+  std::vector<TNewPosting> postings;
+  if ((fresh && !makeSchema(error)) || !recordSettings(settings, error) ||
+      !insertEntries(entries, hashesOf, replaced, ids, postings, error) || !mergePostings(postings, ids, error) ||
+      !execute("COMMIT", error)) {
     execute("ROLLBACK", ignored);
     return false;
-  };
-  execute("PRAGMA cache_size=-262144", ignored);
-  if (fresh) {
-    // Made with its first documents, in their transaction: a killed first add leaves no half
-    // archive. Another run may have made it meanwhile.
-    TStatement application(db, "PRAGMA application_id");
-    if (!application || application.step() != SQLITE_ROW) {
-      error = failure("read");
-      return fail();
-    }
-    if (sqlite3_column_int(application.get(), 0) == 0) {
-      const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                  ";PRAGMA user_version=" + std::to_string(kSchema) + ";";
-      if (!execute(kCreateSchema, error) || !execute(pragmas.c_str(), error)) return fail();
-    } else if (std::string problem; sqlite3_column_int(application.get(), 0) != kApplicationId || !hasSchema(problem)) {
-      error = "the archive " + pathText + (problem.empty() ? " is not an archive of txcollusion" : problem);
-      return fail();
-    }
-    fresh = false;
   }
+  return true;
+}
+
+bool TArchive::makeSchema(std::string& error) {
+  // Made with its first documents, in their transaction: a killed first add leaves no half
+  // archive. Another run may have made it meanwhile.
+  TStatement application(db, "PRAGMA application_id");
+  if (!application || application.step() != SQLITE_ROW) {
+    error = failure("read");
+    return false;
+  }
+  if (sqlite3_column_int(application.get(), 0) == 0) {
+    const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                ";PRAGMA user_version=" + std::to_string(kSchema) + ";";
+    if (!execute(kCreateSchema, error) || !execute(pragmas.c_str(), error)) return false;
+  } else if (std::string problem; sqlite3_column_int(application.get(), 0) != kApplicationId || !hasSchema(problem)) {
+    error = "the archive " + pathText + (problem.empty() ? " is not an archive of txcollusion" : problem);
+    return false;
+  }
+  fresh = false;
+  return true;
+}
+
+bool TArchive::recordSettings(const TArchiveSettings& settings, std::string& error) {
   TArchiveSettings recorded;
-  if (!readSettings(recorded, error)) return fail();
+  if (!readSettings(recorded, error)) return false;
   const std::string difference = settingsDifference(recorded, settings);
   if (!difference.empty()) {
     error = "the documents were not added to the archive " + pathText + ": " + difference;
-    return fail();
+    return false;
   }
-  if (recorded.empty()) {
-    TStatement insert(db, "INSERT INTO settings(name, value) VALUES(?, ?)");
-    if (!insert) {
+  if (!recorded.empty()) return true;
+  TStatement insert(db, "INSERT INTO settings(name, value) VALUES(?, ?)");
+  if (!insert) {
+    error = failure("changed");
+    return false;
+  }
+  for (const auto& [name, value] : settings) {
+    insert.reset();
+    insert.bind(1, name);
+    insert.bind(2, value);
+    if (insert.step() != SQLITE_DONE) {
       error = failure("changed");
-      return fail();
-    }
-    for (const auto& [name, value] : settings) {
-      insert.reset();
-      insert.bind(1, name);
-      insert.bind(2, value);
-      if (insert.step() != SQLITE_DONE) {
-        error = failure("changed");
-        return fail();
-      }
+      return false;
     }
   }
+  return true;
+}
+
+bool TArchive::readBackslashedNames(std::unordered_map<std::string, std::string>& keptAs, std::string& error) {
+  TStatement backslashed(db, "SELECT name FROM documents WHERE instr(name, '\\') > 0");
+  if (!backslashed) {
+    error = failure("read");
+    return false;
+  }
+  int step = 0;
+  while ((step = backslashed.step()) == SQLITE_ROW) {
+    const std::string name = backslashed.text(0);
+    keptAs.emplace(archiveNameForm(name), name);
+  }
+  if (step != SQLITE_DONE) error = failure("read");
+  return step == SQLITE_DONE;
+}
+
+bool TArchive::insertEntries(const std::vector<TArchiveEntry>& entries, const THashesOf& hashesOf,
+                             std::vector<std::string>& replaced, std::vector<int64_t>& ids,
+                             std::vector<TNewPosting>& postings, std::string& error) {
   TStatement find(db, "SELECT documents.id, words FROM documents JOIN contents USING (id) WHERE name = ?");
   TStatement remove(db, "DELETE FROM documents WHERE id = ?");
   TStatement removeContents(db, "DELETE FROM contents WHERE id = ?");
@@ -424,36 +454,13 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
   TStatement insertContents(db, "INSERT INTO contents(id, words, text) VALUES(?, ?, ?)");
   if (!find || !remove || !removeContents || !insert || !insertContents) {
     error = failure("changed");
-    return fail();
+    return false;
   }
-  // Bucket and key, entry and count: 16 bytes an occurrence, for adds of many documents at once.
-  struct TNew {
-    uint64_t bucketKey;
-    uint32_t entry;
-    int32_t count;
-  };
   // A document is found under its name whichever separators either spelling uses (a run on
   // Windows keeps "\" where one elsewhere keeps "/"): names kept with "\" by their form, the
   // others as they are.
   std::unordered_map<std::string, std::string> keptAs;
-  {
-    TStatement backslashed(db, "SELECT name FROM documents WHERE instr(name, '\\') > 0");
-    if (!backslashed) {
-      error = failure("read");
-      return fail();
-    }
-    int step = 0;
-    while ((step = backslashed.step()) == SQLITE_ROW) {
-      const std::string name = backslashed.text(0);
-      keptAs.emplace(archiveNameForm(name), name);
-    }
-    if (step != SQLITE_DONE) {
-      error = failure("read");
-      return fail();
-    }
-  }
-  std::vector<TNew> postings;
-  std::vector<int64_t> ids;
+  if (!readBackslashedNames(keptAs, error)) return false;
   ids.reserve(entries.size());
   for (const TArchiveEntry& entry : entries) {
     find.reset();
@@ -466,22 +473,22 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
       std::string words;
       if (!unpackText(find.blob(1), words)) {
         error = "the archive " + pathText + " is damaged (the words of document " + std::to_string(old) + ")";
-        return fail();
+        return false;
       }
       find.reset();
-      if (!removePostings(old, hashesOf(words), error)) return fail();
+      if (!removePostings(old, hashesOf(words), error)) return false;
       for (const TStatement* statement : {&remove, &removeContents}) {
         statement->reset();
         statement->bind(1, old);
         if (statement->step() != SQLITE_DONE) {
           error = failure("changed");
-          return fail();
+          return false;
         }
       }
       replaced.push_back(entry.name);
     } else if (found != SQLITE_DONE) {
       error = failure("read");
-      return fail();
+      return false;
     }
     insert.reset();
     insert.bind(1, entry.name);
@@ -489,7 +496,7 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     insert.bind(3, static_cast<int64_t>(entry.chunks.size()));
     if (insert.step() != SQLITE_DONE) {
       error = failure("changed");
-      return fail();
+      return false;
     }
     ids.push_back(sqlite3_last_insert_rowid(db));
     insertContents.reset();
@@ -498,20 +505,25 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     if (entry.keepText) insertContents.bindBlob(3, entry.text);
     if (insertContents.step() != SQLITE_DONE) {
       error = failure("changed");
-      return fail();
+      return false;
     }
     for (const auto& [hash, count] : entry.chunks) {
-      postings.push_back(TNew{hash >> (64 - kBucketBits - kKeyBits), static_cast<uint32_t>(ids.size() - 1), count});
+      postings.push_back(
+          TNewPosting{hash >> (64 - kBucketBits - kKeyBits), static_cast<uint32_t>(ids.size() - 1), count});
     }
   }
-  std::sort(postings.begin(), postings.end(), [](const TNew& a, const TNew& b) {
+  return true;
+}
+
+bool TArchive::mergePostings(std::vector<TNewPosting>& postings, const std::vector<int64_t>& ids, std::string& error) {
+  std::sort(postings.begin(), postings.end(), [](const TNewPosting& a, const TNewPosting& b) {
     return a.bucketKey != b.bucketKey ? a.bucketKey < b.bucketKey : a.entry < b.entry;
   });
   TStatement select(db, "SELECT entries FROM postings WHERE bucket = ?");
   TStatement write(db, "INSERT OR REPLACE INTO postings(bucket, entries) VALUES(?, ?)");
   if (!select || !write) {
     error = failure("changed");
-    return fail();
+    return false;
   }
   std::vector<TBucketPosting> merged;
   std::string bytes;
@@ -523,18 +535,20 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     const int step = select.step();
     if (step == SQLITE_ROW &&
         !decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
-                      [&](uint32_t key, int64_t document, int32_t count) { merged.push_back(TBucketPosting{key, document, count}); })) {
+                      [&](uint32_t key, int64_t document, int32_t count) {
+                        merged.push_back(TBucketPosting{key, document, count});
+                      })) {
       error = "the archive " + pathText + " is damaged (postings of bucket " + std::to_string(bucket) + ")";
-      return fail();
+      return false;
     }
     if (step != SQLITE_ROW && step != SQLITE_DONE) {
       error = failure("read");
-      return fail();
+      return false;
     }
     for (; i < postings.size() && static_cast<uint32_t>(postings[i].bucketKey >> kKeyBits) == bucket; ++i) {
-      const TNew& posting = postings[i];
-      merged.push_back(TBucketPosting{static_cast<uint32_t>(posting.bucketKey) & ((1u << kKeyBits) - 1), ids[posting.entry],
-                                posting.count});
+      const TNewPosting& posting = postings[i];
+      merged.push_back(TBucketPosting{static_cast<uint32_t>(posting.bucketKey) & ((1u << kKeyBits) - 1),
+                                      ids[posting.entry], posting.count});
     }
     std::sort(merged.begin(), merged.end());
     encodeBucket(merged, bytes);
@@ -543,12 +557,8 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     write.bindBlob(2, bytes);
     if (write.step() != SQLITE_DONE) {
       error = failure("changed");
-      return fail();
+      return false;
     }
-  }
-  if (!execute("COMMIT", error)) {
-    fail();
-    return false;
   }
   return true;
 }
