@@ -12,14 +12,14 @@ namespace {
 // An owner as the vocabulary is one: keys by number, each placed by the tag its case gives it.
 struct TKeys {
   std::vector<std::string> keys;
-  THashSlots<TTaggedEntry, 4> slots;
+  THashSlots<TTaggedEntry, 4, true> slots;
 
   static uint64_t hashOf(uint32_t tag) { return uint64_t{tag} << 32; }
   size_t slotOf(const std::string& key, uint32_t tag) const {
     return findTagged(slots, hashOf(tag), [&](size_t number) { return keys[number] == key; });
   }
   size_t add(const std::string& key, uint32_t tag) {
-    slots.makeRoom();
+    slots.makeRoom(keys.size());
     const size_t slot = slotOf(key, tag);
     if (!slots[slot].free()) return slots[slot].number();
     keys.push_back(key);
@@ -59,7 +59,6 @@ TEST(HashSlots, PlacesProbesAndGrowsSlotBySlot) {
     for (const TKeyed& add : c.adds) table.add(add.key, add.tag);
     EXPECT_EQ(table.slots.probeCount(), c.probes);
     ASSERT_EQ(table.slots.size(), c.size);
-    EXPECT_EQ(table.slots.entries(), table.keys.size());
     for (size_t i = 0; i < c.adds.size(); ++i) {
       const size_t slot = table.slotOf(c.adds[i].key, c.adds[i].tag);
       EXPECT_EQ(slot, c.slotOf[i]) << c.adds[i].key;
@@ -93,7 +92,6 @@ TEST(HashSlots, ReleasingFreesTheSlotsAndAFreshStartWorks) {
   table.slots.release();
   EXPECT_TRUE(table.slots.empty());
   EXPECT_EQ(table.slots.size(), 0u);
-  EXPECT_EQ(table.slots.entries(), 0u);
   table.slots.prefetch(1);  // harmless without slots
   table.keys.clear();
   EXPECT_EQ(table.add("c", 1), 0u);

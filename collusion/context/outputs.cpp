@@ -5,13 +5,14 @@
 #include "base/paths.h"
 
 bool TRunOutputs::use(const std::string& path) {
-  used.makeRoom();
+  used.makeRoom(usedCount);
   const std::string key = pathKey(path);
   TPathHashes hashes{hash64(key), hash64(key, 0x9E3779B97F4A7C15ull)};
   if (hashes.free()) hashes.second = 1;
   const size_t slot = used.find(hashes.home(), [&](const TPathHashes& taken) { return taken == hashes; });
   if (!used[slot].free()) return false;
   used.fill(slot, hashes);
+  ++usedCount;
   return true;
 }
 

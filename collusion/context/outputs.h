@@ -40,6 +40,7 @@ class TRunOutputs {
     bool operator==(const TPathHashes&) const = default;
   };
   THashSlots<TPathHashes, 1024> used;
+  size_t usedCount = 0;
   // Per asked path, the number to try first: every lower one is taken, so a thousand essay.txt
   // cost one look-up each instead of a thousand.
   std::map<std::string, int> nextNumber;

@@ -61,7 +61,7 @@ std::string_view TChunkDictionary::TShard::keep(std::string_view chunk) {
 }
 
 int32_t TChunkDictionary::TShard::add(std::string_view chunk, uint64_t hash) {
-  slots.makeRoom();
+  slots.makeRoom(chunks.size());
   const size_t slot = findTagged(slots, hash, [&](size_t place) { return chunks[place] == chunk; });
   if (!slots[slot].free()) return static_cast<int32_t>(slots[slot].number());
   // Places are numbered in 32 - shardBits bits (numberOf); one past them is refused there.

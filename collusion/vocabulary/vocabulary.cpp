@@ -13,7 +13,7 @@ size_t TVocabulary::findSlot(std::string_view chunk, uint64_t hash) const {
 
 int32_t TVocabulary::addHashed(std::string_view chunk, uint64_t hash) {
   if (chunk.empty()) return -1;
-  slots.makeRoom();
+  slots.makeRoom(counts.size());
   const size_t slot = findSlot(chunk, hash);
   if (!slots[slot].free()) {
     const size_t number = slots[slot].number();

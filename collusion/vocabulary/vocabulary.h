@@ -65,8 +65,8 @@ class TVocabulary {
   std::string arena;
   std::vector<size_t> starts;   // of each chunk in the arena, by number
   std::vector<int32_t> counts;  // by number
-  // Chunk numbers by hash.
-  THashSlots<TTaggedEntry, 64> slots;
+  // Chunk numbers by hash, with the probes counted.
+  THashSlots<TTaggedEntry, 64, true> slots;
 };
 
 // Writes a vocabulary file of chunks with their counts, given in any order (the file's order is
