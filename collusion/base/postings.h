@@ -14,13 +14,15 @@
 template <typename Place, typename Item, typename Visit, typename ItemOf>
 void buildPostings(size_t keys, Visit visit, std::vector<Place>& start, std::vector<Item>& items, ItemOf itemOf) {
   start.assign(keys + 1, 0);
-  visit([&](size_t key, const auto&) { ++start[key + 1]; });
-  for (size_t k = 1; k <= keys; ++k) start[k] += start[k - 1];
-  items.resize(static_cast<size_t>(start[keys]));
+  Place* const places = start.data();
+  visit([places](size_t key, const auto&) { ++places[key + 1]; });
+  for (size_t k = 1; k <= keys; ++k) places[k] += places[k - 1];
+  items.resize(static_cast<size_t>(places[keys]));
+  Item* const placed = items.data();
   // Each key's start serves as its cursor, which leaves it at the next key's start: shifted back after.
-  visit([&](size_t key, const auto& value) { items[static_cast<size_t>(start[key]++)] = itemOf(value); });
-  std::copy_backward(start.begin(), start.end() - 1, start.end());
-  start[0] = 0;
+  visit([&](size_t key, const auto& value) { placed[static_cast<size_t>(places[key]++)] = itemOf(value); });
+  std::copy_backward(places, places + keys, places + keys + 1);
+  places[0] = 0;
 }
 
 // The same with each value the item itself.

@@ -79,19 +79,21 @@ void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const
   buildPostings(
       shardCount,
       [&](auto&& emit) {
-        for (uint32_t i = 0; i < chunks.size(); ++i) emit(shardOf(hashes[i]), i);
+        for (size_t i = 0; i < hashes.size(); ++i) emit(shardOf(hashes[i]), static_cast<uint32_t>(i));
       },
       start, grouped);
   const auto addToShard = [&](uint32_t shard) {
     TShard& table = shards[shard];
+    // Read once: numbers are written meanwhile, and the compiler cannot tell they are elsewhere.
+    const uint32_t first = start[shard];
+    const uint32_t last = start[shard + 1];
+    const uint32_t* const order = grouped.data();
     // The table is far larger than the cache: its slots are fetched a few chunks ahead.
     constexpr uint32_t ahead = 8;
-    for (uint32_t k = start[shard]; k < std::min(start[shard] + ahead, start[shard + 1]); ++k) {
-      table.prefetch(hashes[grouped[k]]);
-    }
-    for (uint32_t k = start[shard]; k < start[shard + 1]; ++k) {
-      if (k + ahead < start[shard + 1]) table.prefetch(hashes[grouped[k + ahead]]);
-      const uint32_t i = grouped[k];
+    for (uint32_t k = first; k < std::min(first + ahead, last); ++k) table.prefetch(hashes[order[k]]);
+    for (uint32_t k = first; k < last; ++k) {
+      if (k + ahead < last) table.prefetch(hashes[order[k + ahead]]);
+      const uint32_t i = order[k];
       numbers[i] = numberOf(shard, table.add(chunks[i], hashes[i]));
     }
   };
