@@ -214,39 +214,41 @@ void TArchive::endRead() {
   execute("COMMIT", ignored);
 }
 
-bool TArchive::readSettings(TArchiveSettings& settings, std::string& error) {
-  settings.clear();
-  if (fresh) return true;
-  TStatement select(db, "SELECT name, value FROM settings ORDER BY name");
+template <typename Row>
+bool TArchive::selectRows(const char* sql, Row row, std::string& error) {
+  TStatement select(db, sql);
   if (!select) {
     error = failure("read");
     return false;
   }
   int step = 0;
-  while ((step = select.step()) == SQLITE_ROW) settings.emplace_back(select.text(0), select.text(1));
+  while ((step = select.step()) == SQLITE_ROW) row(select);
   if (step != SQLITE_DONE) error = failure("read");
   return step == SQLITE_DONE;
+}
+
+bool TArchive::readSettings(TArchiveSettings& settings, std::string& error) {
+  settings.clear();
+  if (fresh) return true;
+  return selectRows(
+      "SELECT name, value FROM settings ORDER BY name",
+      [&](const TStatement& select) { settings.emplace_back(select.text(0), select.text(1)); }, error);
 }
 
 bool TArchive::readDocuments(std::vector<TArchivedDocument>& documents, std::string& error) {
   documents.clear();
   if (fresh) return true;
-  TStatement select(db, "SELECT id, name, student, chunks FROM documents ORDER BY id");
-  if (!select) {
-    error = failure("read");
-    return false;
-  }
-  int step = 0;
-  while ((step = select.step()) == SQLITE_ROW) {
-    TArchivedDocument document;
-    document.id = sqlite3_column_int64(select.get(), 0);
-    document.name = select.text(1);
-    document.student = select.text(2);
-    document.chunks = static_cast<int32_t>(sqlite3_column_int64(select.get(), 3));
-    documents.push_back(std::move(document));
-  }
-  if (step != SQLITE_DONE) error = failure("read");
-  return step == SQLITE_DONE;
+  return selectRows(
+      "SELECT id, name, student, chunks FROM documents ORDER BY id",
+      [&](const TStatement& select) {
+        TArchivedDocument document;
+        document.id = sqlite3_column_int64(select.get(), 0);
+        document.name = select.text(1);
+        document.student = select.text(2);
+        document.chunks = static_cast<int32_t>(sqlite3_column_int64(select.get(), 3));
+        documents.push_back(std::move(document));
+      },
+      error);
 }
 
 bool TArchive::lookup(const std::vector<uint64_t>& hashes,
@@ -430,18 +432,13 @@ bool TArchive::recordSettings(const TArchiveSettings& settings, std::string& err
 }
 
 bool TArchive::readBackslashedNames(std::unordered_map<std::string, std::string>& keptAs, std::string& error) {
-  TStatement backslashed(db, "SELECT name FROM documents WHERE instr(name, '\\') > 0");
-  if (!backslashed) {
-    error = failure("read");
-    return false;
-  }
-  int step = 0;
-  while ((step = backslashed.step()) == SQLITE_ROW) {
-    const std::string name = backslashed.text(0);
-    keptAs.emplace(archiveNameForm(name), name);
-  }
-  if (step != SQLITE_DONE) error = failure("read");
-  return step == SQLITE_DONE;
+  return selectRows(
+      "SELECT name FROM documents WHERE instr(name, '\\') > 0",
+      [&](const TStatement& select) {
+        const std::string name = select.text(0);
+        keptAs.emplace(archiveNameForm(name), name);
+      },
+      error);
 }
 
 bool TArchive::insertEntries(const std::vector<TArchiveEntry>& entries, const THashesOf& hashesOf,

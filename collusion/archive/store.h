@@ -95,6 +95,9 @@ class TArchive {
  private:
   TArchive(sqlite3* db, std::string path) : db(db), pathText(std::move(path)) {}
   bool execute(const char* sql, std::string& error);
+  // Calls row(statement) for each row sql selects; false with error set when they cannot all be read.
+  template <typename Row>
+  bool selectRows(const char* sql, Row row, std::string& error);
   std::string failure(const std::string& doing) const;
   bool removePostings(int64_t id, const std::vector<uint64_t>& hashes, std::string& error);
   // An added chunk's bucket and key, entry and count: 16 bytes an occurrence, for adds of many
