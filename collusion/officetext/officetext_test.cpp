@@ -94,15 +94,23 @@ struct TextCase {
   std::string want;
 };
 
-// Each case's xml as a DOCX body reads as its want.
-void expectDocxTexts(const std::vector<TextCase>& cases) {
+// Each case's xml, made a document and read by read(xml, text, error), reads as its want.
+template <typename Read>
+void expectTexts(const std::vector<TextCase>& cases, Read read) {
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string text;
     std::string error;
-    EXPECT_TRUE(docxText(docx(wordBody(c.xml)), text, error)) << error;
+    EXPECT_TRUE(read(c.xml, text, error)) << error;
     EXPECT_EQ(text, c.want);
   }
+}
+
+// As a DOCX body.
+void expectDocxTexts(const std::vector<TextCase>& cases) {
+  expectTexts(cases, [](const std::string& xml, std::string& text, std::string& error) {
+    return docxText(docx(wordBody(xml)), text, error);
+  });
 }
 
 TEST(DocxText, RunsParagraphsAndTheCharactersThatStandForText) {
@@ -318,7 +326,7 @@ TEST(DocxText, AWordDocumentWithNotesFieldsChangesAndATextBox) {
 }
 
 TEST(OdtText, ParagraphsSpacesAndWhatIsLeftOut) {
-  const TextCase cases[] = {
+  const std::vector<TextCase> cases = {
       {"paragraphs and headings are lines, an empty one too",
        "<text:h text:outline-level=\"1\">Title</text:h><text:p/><text:p text:style-name=\"P1\">Body</text:p>",
        "Title\n\nBody\n"},
@@ -374,13 +382,9 @@ TEST(OdtText, ParagraphsSpacesAndWhatIsLeftOut) {
        "link on page 3\n"},
       {"text outside paragraphs is not read", "<text:sequence-decls>decl</text:sequence-decls>stray", ""},
   };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text;
-    std::string error;
-    EXPECT_TRUE(odtText(odt(odtContent(c.xml)), text, error)) << error;
-    EXPECT_EQ(text, c.want);
-  }
+  expectTexts(cases, [](const std::string& xml, std::string& text, std::string& error) {
+    return odtText(odt(odtContent(xml)), text, error);
+  });
 }
 
 TEST(OdtText, ALibreOfficeDocument) {
