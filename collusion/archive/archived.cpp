@@ -11,6 +11,7 @@
 #include "base/hash.h"
 #include "base/parallel.h"
 #include "base/paths.h"
+#include "base/postings.h"
 #include "base/reading.h"
 #include "base/filestatus.h"
 #include "compare/compare.h"
@@ -112,6 +113,165 @@ std::vector<std::pair<uint64_t, int32_t>> distinctChunks(const std::string& word
   return chunks;
 }
 
+// What choosing and loading archived documents work from, within one read of the archive.
+struct TArchivedRead {
+  TArchive& archive;
+  const std::vector<TArchivedDocument>& documents;  // ascending by id
+  const TNumberLookup& lookup;                      // the study's chunks
+  const std::vector<char>& leftOut;                 // by chunk number: left out of every set
+  bool leavesOut;                                   // any chunk is
+  size_t gramsSize;
+  bool pages;  // what the pages show of an archived document is made
+  int threads;
+};
+
+// Marks needed (0 to 1) the archived documents that can reach minSimilarity with one of the study's
+// documents, the first study of sets. Which archived documents hold each of the study's chunks, by
+// hash: what they count is at least what two documents share, so a pair whose count cannot reach
+// the minimum cannot either, and its archived document stays in the archive.
+bool markReachable(const TArchivedRead& read, const TChunkSets& sets, int study, int32_t minSimilarity,
+                   std::vector<char>& needed, std::string& error) {
+  const std::vector<TArchivedDocument>& archived = read.documents;
+  std::vector<std::pair<uint32_t, uint32_t>> found;  // chunk number, archived document
+  const bool looked = read.archive.lookup(read.lookup.chunkHashes(), [&](size_t chunk, int64_t id, int32_t) {
+    const auto at = std::lower_bound(archived.begin(), archived.end(), id,
+                                     [](const TArchivedDocument& d, int64_t value) { return d.id < value; });
+    if (at != archived.end() && at->id == id) {
+      found.emplace_back(static_cast<uint32_t>(chunk), static_cast<uint32_t>(at - archived.begin()));
+    }
+  }, error);
+  if (!looked) return false;
+  const uint32_t numbers = static_cast<uint32_t>(read.leftOut.size());
+  std::vector<uint32_t> start;
+  std::vector<uint32_t> holders;
+  buildPostings(
+      numbers,
+      [&](auto&& emit) {
+        for (const auto& posting : found) emit(posting.first, posting.second);
+      },
+      start, holders);
+  std::vector<std::pair<uint32_t, uint32_t>>().swap(found);
+  // Left-out chunks an archived document may hold: its compared chunks are at least its chunks
+  // less these.
+  std::vector<int32_t> mayLeaveOut(archived.size(), 0);
+  for (uint32_t id = 0; id < numbers; ++id) {
+    if (!read.leftOut[id]) continue;
+    for (uint32_t k = start[id]; k < start[id + 1]; ++k) ++mayLeaveOut[holders[k]];
+  }
+  const TParallelTasks parallel(read.threads, static_cast<size_t>(study));
+  std::vector<std::vector<int32_t>> shares(static_cast<size_t>(parallel.size()));
+  std::vector<std::vector<uint32_t>> touched(shares.size());
+  std::mutex neededLock;
+  parallel.run(
+      static_cast<size_t>(study),
+      [&](size_t task, int worker) {
+        std::vector<int32_t>& common = shares[static_cast<size_t>(worker)];
+        std::vector<uint32_t>& seen = touched[static_cast<size_t>(worker)];
+        common.resize(archived.size(), 0);
+        const TChunkSet& document = sets.sets[task];
+        for (const uint32_t id : document.comparedIds()) {
+          for (uint32_t k = start[id]; k < start[id + 1]; ++k) {
+            if (common[holders[k]]++ == 0) seen.push_back(holders[k]);
+          }
+        }
+        const int64_t chunks1 = document.comparedCount();
+        std::vector<uint32_t> reach;
+        for (const uint32_t j : seen) {
+          // The most the pair's similarity can be, for at most these shared chunks and at least
+          // these compared chunks of the archived document.
+          const int64_t shared = std::min<int64_t>(common[j], chunks1);
+          const int64_t chunks2 = std::max<int64_t>(int64_t{archived[j].chunks} - mayLeaveOut[j], shared);
+          common[j] = 0;
+          if (shared == 0) continue;
+          const int32_t most = pairSimilarity(chunks1, chunks2, shared);
+          if (most >= minSimilarity) reach.push_back(j);
+        }
+        seen.clear();
+        const std::lock_guard<std::mutex> hold(neededLock);
+        for (const uint32_t j : reach) {
+          if (needed[j] == 0) needed[j] = 1;
+        }
+      },
+      [](size_t) {});
+  return true;
+}
+
+// An archived document as the study takes it in.
+struct TMade {
+  std::unique_ptr<TDocument> document;
+  TChunkSet set;
+  std::string shown;  // what its page shows
+};
+
+// The archived document source from its words as kept (cut by cutter in place) and its text when
+// kept (hasText), numbered in the study's chunks.
+TMade cutArchived(const TArchivedRead& read, const TArchivedDocument& source, std::string& words, std::string& text,
+                  bool hasText, TChunkCutter& cutter) {
+  std::vector<uint32_t> ids;
+  // Each chunk's number in order, -1 for one the study lacks: only a page without the archived
+  // text needs them.
+  std::vector<int64_t> windows;
+  const bool passages = read.pages && !hasText;
+  cutter.cut(words, read.gramsSize, [&](std::string_view chunk, uint64_t hash) {
+    const int64_t id = read.lookup.find(chunk, hash);
+    if (passages) windows.push_back(id);
+    if (id >= 0) ids.push_back(static_cast<uint32_t>(id));
+  });
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  TMade out;
+  out.set.outside = std::max<int32_t>(0, source.chunks - static_cast<int32_t>(ids.size()));
+  out.set.counts.assign(ids.size(), 1);
+  out.set.ids = std::move(ids);
+  out.document = archivedDocument(source);
+  if (read.leavesOut) out.set.leaveOut(read.leftOut);
+  if (passages) {
+    // Without its text, the page shows the wording it shares, passage by passage.
+    out.shown = sharedPassages(words, windows, out.set.comparedIds(), read.gramsSize);
+  } else if (read.pages) {
+    out.shown = std::move(text);
+  }
+  return out;
+}
+
+// Puts the archived documents numbered in loading after the study's in files, their sets in sets
+// and what their pages show in shownTexts. Loaded a block at a time: the words are read in order,
+// then cut on the threads.
+bool loadArchived(const TArchivedRead& read, const std::vector<uint32_t>& loading, TFiles& files, TChunkSets& sets,
+                  std::vector<std::string>& shownTexts, std::string& error) {
+  constexpr size_t kBlock = 256;
+  const TParallelTasks parallel(read.threads, kBlock);
+  std::vector<TChunkCutter> cutters(static_cast<size_t>(parallel.size()));
+  for (size_t first = 0; first < loading.size(); first += kBlock) {
+    const size_t last = std::min(loading.size(), first + kBlock);
+    std::vector<std::string> words(last - first);
+    std::vector<std::string> texts(last - first);
+    std::vector<char> hasText(last - first, 0);
+    for (size_t b = first; b < last; ++b) {
+      bool kept = false;
+      if (!read.archive.loadDocument(read.documents[loading[b]].id, words[b - first],
+                                     read.pages ? &texts[b - first] : nullptr, kept, error)) {
+        return false;
+      }
+      hasText[b - first] = kept;
+    }
+    std::vector<TMade> made(last - first);
+    parallel.run(
+        last - first,
+        [&](size_t task, int worker) {
+          made[task] = cutArchived(read, read.documents[loading[first + task]], words[task], texts[task],
+                                   hasText[task] != 0, cutters[static_cast<size_t>(worker)]);
+          std::string().swap(words[task]);
+        },
+        [&](size_t task) {
+          files.addDocument(std::move(made[task].document));
+          sets.sets.push_back(std::move(made[task].set));
+          shownTexts.push_back(std::move(made[task].shown));
+        });
+  }
+  return true;
+}
+
 }  // namespace
 
 TArchiveSettings chunkSettings(const TConfig& config) {
@@ -204,144 +364,23 @@ bool TArchiveStudy::addArchived(TFiles& files, TChunkSets& sets, const std::vect
   }
   const bool leavesOut = std::find(leftOutHere.begin(), leftOutHere.end(), 1) != leftOutHere.end();
   const TNumberLookup lookup(*dictionary);
+  const TArchivedRead read{*archive, archived, lookup, leftOutHere, leavesOut, static_cast<size_t>(gramsSize), pages,
+                           threads};
 
   if (minSimilarity > 0) {
-    // Which archived documents hold each of the study's chunks, by hash: what they count is at
-    // least what two documents share, so a pair whose count cannot reach the minimum cannot
-    // either, and its archived document stays in the archive.
-    std::vector<std::pair<uint32_t, uint32_t>> found;  // chunk number, archived document
-    const bool looked = archive->lookup(lookup.chunkHashes(), [&](size_t chunk, int64_t id, int32_t) {
-      const auto at = std::lower_bound(archived.begin(), archived.end(), id,
-                                       [](const TArchivedDocument& d, int64_t value) { return d.id < value; });
-      if (at != archived.end() && at->id == id) {
-        found.emplace_back(static_cast<uint32_t>(chunk), static_cast<uint32_t>(at - archived.begin()));
-      }
-    }, error);
-    if (!looked) return false;
-    std::vector<uint32_t> start(static_cast<size_t>(numbers) + 1, 0);
-    for (const auto& posting : found) ++start[posting.first + 1];
-    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-    std::vector<uint32_t> holders(found.size());
-    {
-      std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-      for (const auto& posting : found) holders[fill[posting.first]++] = posting.second;
-      std::vector<std::pair<uint32_t, uint32_t>>().swap(found);
-    }
-    // Left-out chunks an archived document may hold: its compared chunks are at least its chunks
-    // less these.
-    std::vector<int32_t> mayLeaveOut(count, 0);
-    for (uint32_t id = 0; id < numbers; ++id) {
-      if (!leftOutHere[id]) continue;
-      for (uint32_t k = start[id]; k < start[id + 1]; ++k) ++mayLeaveOut[holders[k]];
-    }
-    const TParallelTasks parallel(threads, static_cast<size_t>(study));
-    std::vector<std::vector<int32_t>> shares(static_cast<size_t>(parallel.size()));
-    std::vector<std::vector<uint32_t>> touched(shares.size());
-    std::mutex neededLock;
-    parallel.run(
-        static_cast<size_t>(study),
-        [&](size_t task, int worker) {
-          std::vector<int32_t>& common = shares[static_cast<size_t>(worker)];
-          std::vector<uint32_t>& seen = touched[static_cast<size_t>(worker)];
-          common.resize(count, 0);
-          const TChunkSet& document = sets.sets[task];
-          for (const uint32_t id : document.comparedIds()) {
-            for (uint32_t k = start[id]; k < start[id + 1]; ++k) {
-              if (common[holders[k]]++ == 0) seen.push_back(holders[k]);
-            }
-          }
-          const int64_t chunks1 = document.comparedCount();
-          std::vector<uint32_t> reach;
-          for (const uint32_t j : seen) {
-            // The most the pair's similarity can be, for at most these shared chunks and at least
-            // these compared chunks of the archived document.
-            const int64_t shared = std::min<int64_t>(common[j], chunks1);
-            const int64_t chunks2 = std::max<int64_t>(int64_t{archived[j].chunks} - mayLeaveOut[j], shared);
-            common[j] = 0;
-            if (shared == 0) continue;
-            const int32_t most = pairSimilarity(chunks1, chunks2, shared);
-            if (most >= minSimilarity) reach.push_back(j);
-          }
-          seen.clear();
-          const std::lock_guard<std::mutex> hold(neededLock);
-          for (const uint32_t j : reach) {
-            if (needed[j] == 0) needed[j] = 1;
-          }
-        },
-        [](size_t) {});
+    if (!markReachable(read, sets, study, minSimilarity, needed, error)) return false;
   } else {
     // Every pair gets its report: every archived document is needed.
     for (char& need : needed) {
       if (need == 0) need = 1;
     }
   }
-
-  // Loaded a block at a time: the words are read in order, then cut on the threads.
   std::vector<uint32_t> loading;
   for (size_t j = 0; j < count; ++j) {
     if (needed[j] == 1) loading.push_back(static_cast<uint32_t>(j));
   }
   notLoadedCount = static_cast<int64_t>(count) - sameNamedCount - static_cast<int64_t>(loading.size());
-  constexpr size_t kBlock = 256;
-  const TParallelTasks parallel(threads, kBlock);
-  std::vector<TChunkCutter> cutters(static_cast<size_t>(parallel.size()));
-  for (size_t first = 0; first < loading.size(); first += kBlock) {
-    const size_t last = std::min(loading.size(), first + kBlock);
-    std::vector<std::string> words(last - first);
-    std::vector<std::string> texts(last - first);
-    std::vector<char> hasText(last - first, 0);
-    for (size_t b = first; b < last; ++b) {
-      bool kept = false;
-      if (!archive->loadDocument(archived[loading[b]].id, words[b - first], pages ? &texts[b - first] : nullptr, kept,
-                                 error)) {
-        return false;
-      }
-      hasText[b - first] = kept;
-    }
-    struct TMade {
-      std::unique_ptr<TDocument> document;
-      TChunkSet set;
-      std::string shown;
-    };
-    std::vector<TMade> made(last - first);
-    parallel.run(
-        last - first,
-        [&](size_t task, int worker) {
-          const TArchivedDocument& source = archived[loading[first + task]];
-          std::vector<uint32_t> ids;
-          // Each chunk's number in order, -1 for one the study lacks: only a page without the
-          // archived text needs them.
-          std::vector<int64_t> windows;
-          const bool passages = pages && !hasText[task];
-          cutters[static_cast<size_t>(worker)].cut(words[task], static_cast<size_t>(gramsSize),
-                                                   [&](std::string_view chunk, uint64_t hash) {
-                                                     const int64_t id = lookup.find(chunk, hash);
-                                                     if (passages) windows.push_back(id);
-                                                     if (id >= 0) ids.push_back(static_cast<uint32_t>(id));
-                                                   });
-          std::sort(ids.begin(), ids.end());
-          ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-          TMade& out = made[task];
-          out.set.outside = std::max<int32_t>(0, source.chunks - static_cast<int32_t>(ids.size()));
-          out.set.counts.assign(ids.size(), 1);
-          out.set.ids = std::move(ids);
-          out.document = archivedDocument(source);
-          if (leavesOut) out.set.leaveOut(leftOutHere);
-          if (passages) {
-            // Without its text, the page shows the wording it shares, passage by passage.
-            out.shown = sharedPassages(words[task], windows, out.set.comparedIds(), static_cast<size_t>(gramsSize));
-          } else if (pages) {
-            out.shown = std::move(texts[task]);
-          }
-          std::string().swap(words[task]);
-        },
-        [&](size_t task) {
-          files.addDocument(std::move(made[task].document));
-          sets.sets.push_back(std::move(made[task].set));
-          shownTexts.push_back(std::move(made[task].shown));
-        });
-  }
-  return true;
+  return loadArchived(read, loading, files, sets, shownTexts, error);
 }
 
 bool TArchiveStudy::addStudy(const TFiles& files, const std::vector<std::string>& keptTexts,

@@ -1,4 +1,4 @@
-// The archive's tables, their bucketed postings and its one-transaction adds.
+// The archive's tables, the look-ups in its buckets of postings and its one-transaction adds.
 #include "archive/store.h"
 
 #include <sqlite3.h>
@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "archive/buckets.h"
 #include "base/filestatus.h"
 #include "base/paths.h"
 
@@ -15,86 +16,8 @@ namespace {
 
 // 'TXCA': tells this program's archives from any other SQLite database.
 constexpr int32_t kApplicationId = 0x54584341;
-constexpr int kKeyBits = 24;
 // Another run adding to the same archive holds it for as long as its add takes.
 constexpr int kBusyMilliseconds = 15 * 60 * 1000;
-
-uint32_t bucketOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - TArchive::kBucketBits)); }
-uint32_t keyOf(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> (64 - TArchive::kBucketBits - kKeyBits)) & ((1u << kKeyBits) - 1);
-}
-
-void putVarint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
-// False at the end of the bytes or on a value longer than 64 bits.
-bool getVarint(const unsigned char*& at, const unsigned char* end, uint64_t& value) {
-  value = 0;
-  for (int shift = 0; at < end && shift < 64; shift += 7) {
-    const unsigned char byte = *at++;
-    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) return true;
-  }
-  return false;
-}
-
-// One (key, document, count) of a bucket.
-struct TPosting {
-  uint32_t key;
-  int64_t document;
-  int32_t count;
-  bool operator<(const TPosting& other) const {
-    return key != other.key ? key < other.key : document < other.document;
-  }
-};
-
-// A bucket's entries: per key, ascending, its documents ascending as deltas, each with its count.
-void encodeBucket(const std::vector<TPosting>& postings, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < postings.size();) {
-    size_t end = i;
-    while (end < postings.size() && postings[end].key == postings[i].key) ++end;
-    const uint32_t key = postings[i].key;
-    out.push_back(static_cast<char>(key >> 16));
-    out.push_back(static_cast<char>(key >> 8));
-    out.push_back(static_cast<char>(key));
-    putVarint(out, end - i);
-    int64_t previous = 0;
-    for (; i < end; ++i) {
-      putVarint(out, static_cast<uint64_t>(postings[i].document - previous));
-      putVarint(out, static_cast<uint64_t>(postings[i].count));
-      previous = postings[i].document;
-    }
-  }
-}
-
-// Calls visit(key, document, count) for each posting; false for bytes that are no bucket.
-template <typename Visit>
-bool decodeBucket(const void* data, int size, Visit visit) {
-  const unsigned char* at = static_cast<const unsigned char*>(data);
-  const unsigned char* const end = at + (size > 0 ? size : 0);
-  while (at < end) {
-    if (end - at < 3) return false;
-    const uint32_t key = (uint32_t{at[0]} << 16) | (uint32_t{at[1]} << 8) | at[2];
-    at += 3;
-    uint64_t count = 0;
-    if (!getVarint(at, end, count)) return false;
-    int64_t document = 0;
-    for (uint64_t i = 0; i < count; ++i) {
-      uint64_t delta = 0;
-      uint64_t occurrences = 0;
-      if (!getVarint(at, end, delta) || !getVarint(at, end, occurrences)) return false;
-      document += static_cast<int64_t>(delta);
-      visit(key, document, static_cast<int32_t>(std::min<uint64_t>(occurrences, INT32_MAX)));
-    }
-  }
-  return true;
-}
 
 // A prepared statement finalised on every path.
 class TStatement {
@@ -291,39 +214,41 @@ void TArchive::endRead() {
   execute("COMMIT", ignored);
 }
 
-bool TArchive::readSettings(TArchiveSettings& settings, std::string& error) {
-  settings.clear();
-  if (fresh) return true;
-  TStatement select(db, "SELECT name, value FROM settings ORDER BY name");
+template <typename Row>
+bool TArchive::selectRows(const char* sql, Row row, std::string& error) {
+  TStatement select(db, sql);
   if (!select) {
     error = failure("read");
     return false;
   }
   int step = 0;
-  while ((step = select.step()) == SQLITE_ROW) settings.emplace_back(select.text(0), select.text(1));
+  while ((step = select.step()) == SQLITE_ROW) row(select);
   if (step != SQLITE_DONE) error = failure("read");
   return step == SQLITE_DONE;
+}
+
+bool TArchive::readSettings(TArchiveSettings& settings, std::string& error) {
+  settings.clear();
+  if (fresh) return true;
+  return selectRows(
+      "SELECT name, value FROM settings ORDER BY name",
+      [&](const TStatement& select) { settings.emplace_back(select.text(0), select.text(1)); }, error);
 }
 
 bool TArchive::readDocuments(std::vector<TArchivedDocument>& documents, std::string& error) {
   documents.clear();
   if (fresh) return true;
-  TStatement select(db, "SELECT id, name, student, chunks FROM documents ORDER BY id");
-  if (!select) {
-    error = failure("read");
-    return false;
-  }
-  int step = 0;
-  while ((step = select.step()) == SQLITE_ROW) {
-    TArchivedDocument document;
-    document.id = sqlite3_column_int64(select.get(), 0);
-    document.name = select.text(1);
-    document.student = select.text(2);
-    document.chunks = static_cast<int32_t>(sqlite3_column_int64(select.get(), 3));
-    documents.push_back(std::move(document));
-  }
-  if (step != SQLITE_DONE) error = failure("read");
-  return step == SQLITE_DONE;
+  return selectRows(
+      "SELECT id, name, student, chunks FROM documents ORDER BY id",
+      [&](const TStatement& select) {
+        TArchivedDocument document;
+        document.id = sqlite3_column_int64(select.get(), 0);
+        document.name = select.text(1);
+        document.student = select.text(2);
+        document.chunks = static_cast<int32_t>(sqlite3_column_int64(select.get(), 3));
+        documents.push_back(std::move(document));
+      },
+      error);
 }
 
 bool TArchive::lookup(const std::vector<uint64_t>& hashes,
@@ -411,7 +336,7 @@ bool TArchive::removePostings(int64_t id, const std::vector<uint64_t>& hashes, s
     error = failure("changed");
     return false;
   }
-  std::vector<TPosting> kept;
+  std::vector<TBucketPosting> kept;
   std::string bytes;
   for (const uint32_t bucket : buckets) {
     select.reset();
@@ -420,7 +345,7 @@ bool TArchive::removePostings(int64_t id, const std::vector<uint64_t>& hashes, s
     kept.clear();
     const bool whole = decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
                                     [&](uint32_t key, int64_t document, int32_t count) {
-                                      if (document != id) kept.push_back(TPosting{key, document, count});
+                                      if (document != id) kept.push_back(TBucketPosting{key, document, count});
                                     });
     if (!whole) {
       // Rewriting what could be read would lose the rest for good.
@@ -448,52 +373,77 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
   // Taking the write lock first: two runs that both read before writing would deadlock.
   if (!execute("BEGIN IMMEDIATE", error)) return false;
   std::string ignored;
-  auto fail = [&]() {
+  execute("PRAGMA cache_size=-262144", ignored);
+  std::vector<int64_t> ids;
+  std::vector<TNewPosting> postings;
+  if ((fresh && !makeSchema(error)) || !recordSettings(settings, error) ||
+      !insertEntries(entries, hashesOf, replaced, ids, postings, error) || !mergePostings(postings, ids, error) ||
+      !execute("COMMIT", error)) {
     execute("ROLLBACK", ignored);
     return false;
-  };
-  execute("PRAGMA cache_size=-262144", ignored);
-  if (fresh) {
-    // Made with its first documents, in their transaction: a killed first add leaves no half
-    // archive. Another run may have made it meanwhile.
-    TStatement application(db, "PRAGMA application_id");
-    if (!application || application.step() != SQLITE_ROW) {
-      error = failure("read");
-      return fail();
-    }
-    if (sqlite3_column_int(application.get(), 0) == 0) {
-      const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                  ";PRAGMA user_version=" + std::to_string(kSchema) + ";";
-      if (!execute(kCreateSchema, error) || !execute(pragmas.c_str(), error)) return fail();
-    } else if (std::string problem; sqlite3_column_int(application.get(), 0) != kApplicationId || !hasSchema(problem)) {
-      error = "the archive " + pathText + (problem.empty() ? " is not an archive of txcollusion" : problem);
-      return fail();
-    }
-    fresh = false;
   }
+  return true;
+}
+
+bool TArchive::makeSchema(std::string& error) {
+  // Made with its first documents, in their transaction: a killed first add leaves no half
+  // archive. Another run may have made it meanwhile.
+  TStatement application(db, "PRAGMA application_id");
+  if (!application || application.step() != SQLITE_ROW) {
+    error = failure("read");
+    return false;
+  }
+  if (sqlite3_column_int(application.get(), 0) == 0) {
+    const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                ";PRAGMA user_version=" + std::to_string(kSchema) + ";";
+    if (!execute(kCreateSchema, error) || !execute(pragmas.c_str(), error)) return false;
+  } else if (std::string problem; sqlite3_column_int(application.get(), 0) != kApplicationId || !hasSchema(problem)) {
+    error = "the archive " + pathText + (problem.empty() ? " is not an archive of txcollusion" : problem);
+    return false;
+  }
+  fresh = false;
+  return true;
+}
+
+bool TArchive::recordSettings(const TArchiveSettings& settings, std::string& error) {
   TArchiveSettings recorded;
-  if (!readSettings(recorded, error)) return fail();
+  if (!readSettings(recorded, error)) return false;
   const std::string difference = settingsDifference(recorded, settings);
   if (!difference.empty()) {
     error = "the documents were not added to the archive " + pathText + ": " + difference;
-    return fail();
+    return false;
   }
-  if (recorded.empty()) {
-    TStatement insert(db, "INSERT INTO settings(name, value) VALUES(?, ?)");
-    if (!insert) {
+  if (!recorded.empty()) return true;
+  TStatement insert(db, "INSERT INTO settings(name, value) VALUES(?, ?)");
+  if (!insert) {
+    error = failure("changed");
+    return false;
+  }
+  for (const auto& [name, value] : settings) {
+    insert.reset();
+    insert.bind(1, name);
+    insert.bind(2, value);
+    if (insert.step() != SQLITE_DONE) {
       error = failure("changed");
-      return fail();
-    }
-    for (const auto& [name, value] : settings) {
-      insert.reset();
-      insert.bind(1, name);
-      insert.bind(2, value);
-      if (insert.step() != SQLITE_DONE) {
-        error = failure("changed");
-        return fail();
-      }
+      return false;
     }
   }
+  return true;
+}
+
+bool TArchive::readBackslashedNames(std::unordered_map<std::string, std::string>& keptAs, std::string& error) {
+  return selectRows(
+      "SELECT name FROM documents WHERE instr(name, '\\') > 0",
+      [&](const TStatement& select) {
+        const std::string name = select.text(0);
+        keptAs.emplace(archiveNameForm(name), name);
+      },
+      error);
+}
+
+bool TArchive::insertEntries(const std::vector<TArchiveEntry>& entries, const THashesOf& hashesOf,
+                             std::vector<std::string>& replaced, std::vector<int64_t>& ids,
+                             std::vector<TNewPosting>& postings, std::string& error) {
   TStatement find(db, "SELECT documents.id, words FROM documents JOIN contents USING (id) WHERE name = ?");
   TStatement remove(db, "DELETE FROM documents WHERE id = ?");
   TStatement removeContents(db, "DELETE FROM contents WHERE id = ?");
@@ -501,36 +451,13 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
   TStatement insertContents(db, "INSERT INTO contents(id, words, text) VALUES(?, ?, ?)");
   if (!find || !remove || !removeContents || !insert || !insertContents) {
     error = failure("changed");
-    return fail();
+    return false;
   }
-  // Bucket and key, entry and count: 16 bytes an occurrence, for adds of many documents at once.
-  struct TNew {
-    uint64_t bucketKey;
-    uint32_t entry;
-    int32_t count;
-  };
   // A document is found under its name whichever separators either spelling uses (a run on
   // Windows keeps "\" where one elsewhere keeps "/"): names kept with "\" by their form, the
   // others as they are.
   std::unordered_map<std::string, std::string> keptAs;
-  {
-    TStatement backslashed(db, "SELECT name FROM documents WHERE instr(name, '\\') > 0");
-    if (!backslashed) {
-      error = failure("read");
-      return fail();
-    }
-    int step = 0;
-    while ((step = backslashed.step()) == SQLITE_ROW) {
-      const std::string name = backslashed.text(0);
-      keptAs.emplace(archiveNameForm(name), name);
-    }
-    if (step != SQLITE_DONE) {
-      error = failure("read");
-      return fail();
-    }
-  }
-  std::vector<TNew> postings;
-  std::vector<int64_t> ids;
+  if (!readBackslashedNames(keptAs, error)) return false;
   ids.reserve(entries.size());
   for (const TArchiveEntry& entry : entries) {
     find.reset();
@@ -543,22 +470,22 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
       std::string words;
       if (!unpackText(find.blob(1), words)) {
         error = "the archive " + pathText + " is damaged (the words of document " + std::to_string(old) + ")";
-        return fail();
+        return false;
       }
       find.reset();
-      if (!removePostings(old, hashesOf(words), error)) return fail();
+      if (!removePostings(old, hashesOf(words), error)) return false;
       for (const TStatement* statement : {&remove, &removeContents}) {
         statement->reset();
         statement->bind(1, old);
         if (statement->step() != SQLITE_DONE) {
           error = failure("changed");
-          return fail();
+          return false;
         }
       }
       replaced.push_back(entry.name);
     } else if (found != SQLITE_DONE) {
       error = failure("read");
-      return fail();
+      return false;
     }
     insert.reset();
     insert.bind(1, entry.name);
@@ -566,7 +493,7 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     insert.bind(3, static_cast<int64_t>(entry.chunks.size()));
     if (insert.step() != SQLITE_DONE) {
       error = failure("changed");
-      return fail();
+      return false;
     }
     ids.push_back(sqlite3_last_insert_rowid(db));
     insertContents.reset();
@@ -575,22 +502,27 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     if (entry.keepText) insertContents.bindBlob(3, entry.text);
     if (insertContents.step() != SQLITE_DONE) {
       error = failure("changed");
-      return fail();
+      return false;
     }
     for (const auto& [hash, count] : entry.chunks) {
-      postings.push_back(TNew{hash >> (64 - kBucketBits - kKeyBits), static_cast<uint32_t>(ids.size() - 1), count});
+      postings.push_back(
+          TNewPosting{hash >> (64 - kBucketBits - kKeyBits), static_cast<uint32_t>(ids.size() - 1), count});
     }
   }
-  std::sort(postings.begin(), postings.end(), [](const TNew& a, const TNew& b) {
+  return true;
+}
+
+bool TArchive::mergePostings(std::vector<TNewPosting>& postings, const std::vector<int64_t>& ids, std::string& error) {
+  std::sort(postings.begin(), postings.end(), [](const TNewPosting& a, const TNewPosting& b) {
     return a.bucketKey != b.bucketKey ? a.bucketKey < b.bucketKey : a.entry < b.entry;
   });
   TStatement select(db, "SELECT entries FROM postings WHERE bucket = ?");
   TStatement write(db, "INSERT OR REPLACE INTO postings(bucket, entries) VALUES(?, ?)");
   if (!select || !write) {
     error = failure("changed");
-    return fail();
+    return false;
   }
-  std::vector<TPosting> merged;
+  std::vector<TBucketPosting> merged;
   std::string bytes;
   for (size_t i = 0; i < postings.size();) {
     const uint32_t bucket = static_cast<uint32_t>(postings[i].bucketKey >> kKeyBits);
@@ -600,18 +532,20 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     const int step = select.step();
     if (step == SQLITE_ROW &&
         !decodeBucket(sqlite3_column_blob(select.get(), 0), sqlite3_column_bytes(select.get(), 0),
-                      [&](uint32_t key, int64_t document, int32_t count) { merged.push_back(TPosting{key, document, count}); })) {
+                      [&](uint32_t key, int64_t document, int32_t count) {
+                        merged.push_back(TBucketPosting{key, document, count});
+                      })) {
       error = "the archive " + pathText + " is damaged (postings of bucket " + std::to_string(bucket) + ")";
-      return fail();
+      return false;
     }
     if (step != SQLITE_ROW && step != SQLITE_DONE) {
       error = failure("read");
-      return fail();
+      return false;
     }
     for (; i < postings.size() && static_cast<uint32_t>(postings[i].bucketKey >> kKeyBits) == bucket; ++i) {
-      const TNew& posting = postings[i];
-      merged.push_back(TPosting{static_cast<uint32_t>(posting.bucketKey) & ((1u << kKeyBits) - 1), ids[posting.entry],
-                                posting.count});
+      const TNewPosting& posting = postings[i];
+      merged.push_back(TBucketPosting{static_cast<uint32_t>(posting.bucketKey) & ((1u << kKeyBits) - 1),
+                                      ids[posting.entry], posting.count});
     }
     std::sort(merged.begin(), merged.end());
     encodeBucket(merged, bytes);
@@ -620,12 +554,8 @@ bool TArchive::add(const TArchiveSettings& settings, const std::vector<TArchiveE
     write.bindBlob(2, bytes);
     if (write.step() != SQLITE_DONE) {
       error = failure("changed");
-      return fail();
+      return false;
     }
-  }
-  if (!execute("COMMIT", error)) {
-    fail();
-    return false;
   }
   return true;
 }

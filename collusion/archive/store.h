@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -94,8 +95,31 @@ class TArchive {
  private:
   TArchive(sqlite3* db, std::string path) : db(db), pathText(std::move(path)) {}
   bool execute(const char* sql, std::string& error);
+  // Calls row(statement) for each row sql selects; false with error set when they cannot all be read.
+  template <typename Row>
+  bool selectRows(const char* sql, Row row, std::string& error);
   std::string failure(const std::string& doing) const;
   bool removePostings(int64_t id, const std::vector<uint64_t>& hashes, std::string& error);
+  // An added chunk's bucket and key, entry and count: 16 bytes an occurrence, for adds of many
+  // documents at once.
+  struct TNewPosting {
+    uint64_t bucketKey;
+    uint32_t entry;
+    int32_t count;
+  };
+  // The steps of add, inside its transaction; false with error set. A fresh archive's tables made:
+  bool makeSchema(std::string& error);
+  // The settings checked against those recorded, and recorded by the first add:
+  bool recordSettings(const TArchiveSettings& settings, std::string& error);
+  // The names kept with "\" (they may stand for a name given with "/"), by their form.
+  bool readBackslashedNames(std::unordered_map<std::string, std::string>& keptAs, std::string& error);
+  // Inserts entries, replacing the documents of their names, and gives their ids and the postings
+  // of their chunks.
+  bool insertEntries(const std::vector<TArchiveEntry>& entries, const THashesOf& hashesOf,
+                     std::vector<std::string>& replaced, std::vector<int64_t>& ids, std::vector<TNewPosting>& postings,
+                     std::string& error);
+  // Merges postings (sorted here) into their buckets.
+  bool mergePostings(std::vector<TNewPosting>& postings, const std::vector<int64_t>& ids, std::string& error);
   // Whether its schema is this program's; problem says how not.
   bool hasSchema(std::string& problem);
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 
 #include "base/process.h"
 #include "base/text.h"
@@ -167,6 +168,36 @@ class TInheritedHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list = nullptr;
 };
 
+// Takes the program's output and errors from readers (in that order) into run until both pipes
+// are closed; what stopped the reading before that, if anything. The readers stay the caller's, so
+// that the program is ended before a pending read is cancelled.
+std::optional<TProgramResult> readPipes(TPipeReader (&readers)[2], TProgramRun& run,
+                                        TProcessClock::time_point deadline, size_t outputLimit, size_t errorsKept) {
+  while (true) {
+    HANDLE waits[2];
+    TPipeReader* waiting[2];
+    DWORD count = 0;
+    for (int k = 0; k < 2; ++k) {
+      TPipeReader& reader = readers[k];
+      while (reader.current() == TPipeReader::TState::ready) {
+        if (k == 0 && !takeOutput(run, reader.piece(), outputLimit)) return TProgramResult::tooLarge;
+        if (k == 1) takeErrors(run, reader.piece(), errorsKept);
+        reader.start();
+      }
+      if (reader.current() == TPipeReader::TState::failed) return TProgramResult::readFailed;
+      if (reader.current() == TPipeReader::TState::pending) {
+        waits[count] = reader.signal();
+        waiting[count++] = &reader;
+      }
+    }
+    if (count == 0) return std::nullopt;
+    const DWORD woken = WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(millisecondsLeft(deadline)));
+    if (woken == WAIT_TIMEOUT) return TProgramResult::timedOut;
+    if (woken >= WAIT_OBJECT_0 + count) return TProgramResult::readFailed;
+    waiting[woken - WAIT_OBJECT_0]->collect();
+  }
+}
+
 }  // namespace
 
 TProgramRun runProgram(const std::vector<std::string>& arguments, TProcessClock::time_point deadline,
@@ -225,28 +256,8 @@ TProgramRun runProgram(const std::vector<std::string>& arguments, TProcessClock:
     run.result = result;
     return run;
   };
-  while (true) {
-    HANDLE waits[2];
-    TPipeReader* waiting[2];
-    DWORD count = 0;
-    for (int k = 0; k < 2; ++k) {
-      TPipeReader& reader = readers[k];
-      while (reader.current() == TPipeReader::TState::ready) {
-        if (k == 0 && !takeOutput(run, reader.piece(), outputLimit)) return fail(TProgramResult::tooLarge);
-        if (k == 1) takeErrors(run, reader.piece(), errorsKept);
-        reader.start();
-      }
-      if (reader.current() == TPipeReader::TState::failed) return fail(TProgramResult::readFailed);
-      if (reader.current() == TPipeReader::TState::pending) {
-        waits[count] = reader.signal();
-        waiting[count++] = &reader;
-      }
-    }
-    if (count == 0) break;
-    const DWORD woken = WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(millisecondsLeft(deadline)));
-    if (woken == WAIT_TIMEOUT) return fail(TProgramResult::timedOut);
-    if (woken >= WAIT_OBJECT_0 + count) return fail(TProgramResult::readFailed);
-    waiting[woken - WAIT_OBJECT_0]->collect();
+  if (const std::optional<TProgramResult> stopped = readPipes(readers, run, deadline, outputLimit, errorsKept)) {
+    return fail(*stopped);
   }
   if (!process.waitUntil(deadline, run.code)) return fail(TProgramResult::timedOut);
   run.result = TProgramResult::exited;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/postings.h"
 #include "cluster/group.h"
 #include "vocabulary/chunksets.h"
 
@@ -52,14 +53,13 @@ struct TNumberingRules {
 template <typename PassOf>
 void bucketByPass(uint32_t count, uint32_t passes, PassOf passOf, std::vector<uint32_t>& items,
                   std::vector<size_t>& start) {
-  start.assign(size_t{passes} + 2, 0);
-  for (uint32_t i = 0; i < count; ++i) ++start[size_t{passOf(i)} + 1];
-  for (size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
-  items.resize(start[passes]);
-  std::vector<size_t> next(start.begin(), start.begin() + passes);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t pass = passOf(i);
-    if (pass < passes) items[next[pass]++] = i;
-  }
-  start.resize(size_t{passes} + 1);
+  buildPostings(
+      passes,
+      [&](auto&& emit) {
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint32_t pass = passOf(i);
+          if (pass < passes) emit(pass, i);
+        }
+      },
+      start, items);
 }

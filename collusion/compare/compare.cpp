@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "base/parallel.h"
+#include "base/postings.h"
 #include "context/logging.h"
 #include "context/progress.h"
 
@@ -89,16 +90,14 @@ struct TPostings {
     for (const TChunkSet& set : sets) {
       if (!set.comparedIds().empty()) chunks = std::max(chunks, set.comparedIds().back() + 1);
     }
-    start.assign(static_cast<size_t>(chunks) + 1, 0);
-    for (const TChunkSet& set : sets) {
-      for (const uint32_t id : set.comparedIds()) ++start[id + 1];
-    }
-    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-    documents.resize(start.back());
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t d = 0; d < sets.size(); ++d) {
-      for (const uint32_t id : sets[d].comparedIds()) documents[fill[id]++] = static_cast<int32_t>(d);
-    }
+    buildPostings(
+        chunks,
+        [&](auto&& emit) {
+          for (size_t d = 0; d < sets.size(); ++d) {
+            for (const uint32_t id : sets[d].comparedIds()) emit(id, static_cast<int32_t>(d));
+          }
+        },
+        start, documents);
   }
 };
 

@@ -4,36 +4,16 @@
 #include "base/hash.h"
 #include "base/paths.h"
 
-namespace {
-bool isFree(const std::pair<uint64_t, uint64_t>& slot) { return slot.first == 0 && slot.second == 0; }
-}  // namespace
-
-void TRunOutputs::grow() {
-  std::vector<std::pair<uint64_t, uint64_t>> larger(used.empty() ? 1024 : used.size() * 2);
-  const size_t mask = larger.size() - 1;
-  for (const auto& key : used) {
-    if (isFree(key)) continue;
-    size_t slot = static_cast<size_t>(key.first) & mask;
-    while (!isFree(larger[slot])) slot = (slot + 1) & mask;
-    larger[slot] = key;
-  }
-  used.swap(larger);
-}
-
 bool TRunOutputs::use(const std::string& path) {
-  if ((usedCount + 1) * 2 > used.size()) grow();
+  used.makeRoom(usedCount);
   const std::string key = pathKey(path);
-  std::pair<uint64_t, uint64_t> hashes{hash64(key), hash64(key, 0x9E3779B97F4A7C15ull)};
-  if (isFree(hashes)) hashes.second = 1;
-  const size_t mask = used.size() - 1;
-  for (size_t slot = static_cast<size_t>(hashes.first) & mask;; slot = (slot + 1) & mask) {
-    if (used[slot] == hashes) return false;
-    if (isFree(used[slot])) {
-      used[slot] = hashes;
-      ++usedCount;
-      return true;
-    }
-  }
+  TPathHashes hashes{hash64(key), hash64(key, 0x9E3779B97F4A7C15ull)};
+  if (hashes.free()) hashes.second = 1;
+  const size_t slot = used.find(hashes.home(), [&](const TPathHashes& taken) { return taken == hashes; });
+  if (!used[slot].free()) return false;
+  used.fill(slot, hashes);
+  ++usedCount;
+  return true;
 }
 
 std::string TRunOutputs::claim(const std::string& path, bool& renamed) {

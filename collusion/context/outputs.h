@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fileio.h"
+#include "base/hashslots.h"
 
 // Several documents are often called alike (every student's essay.txt in a folder of its own); a
 // later output whose path this run already used gets a free name instead of silently replacing
@@ -26,13 +27,19 @@ class TRunOutputs {
  private:
   // Marks path as used; false when it already was.
   bool use(const std::string& path);
-  void grow();
 
   std::mutex lock;
   // A run of a million pair files would hold a million path texts: keep two independent 64-bit
-  // hashes of each instead, in a flat table (a pair of zeros marks a free slot). Two different
-  // paths agree in all 128 bits with odds far below any hardware fault's.
-  std::vector<std::pair<uint64_t, uint64_t>> used;
+  // hashes of each instead, as the table's slots. Two different paths agree in all 128 bits with
+  // odds far below any hardware fault's.
+  struct TPathHashes {
+    uint64_t first;
+    uint64_t second;
+    bool free() const { return first == 0 && second == 0; }  // use stores no such pair
+    size_t home() const { return static_cast<size_t>(first); }
+    bool operator==(const TPathHashes&) const = default;
+  };
+  THashSlots<TPathHashes, 1024> used;
   size_t usedCount = 0;
   // Per asked path, the number to try first: every lower one is taken, so a thousand essay.txt
   // cost one look-up each instead of a thousand.

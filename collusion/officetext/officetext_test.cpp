@@ -94,8 +94,27 @@ struct TextCase {
   std::string want;
 };
 
+// Each case's xml, made a document and read by read(xml, text, error), reads as its want.
+template <typename Read>
+void expectTexts(const std::vector<TextCase>& cases, Read read) {
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(read(c.xml, text, error)) << error;
+    EXPECT_EQ(text, c.want);
+  }
+}
+
+// As a DOCX body.
+void expectDocxTexts(const std::vector<TextCase>& cases) {
+  expectTexts(cases, [](const std::string& xml, std::string& text, std::string& error) {
+    return docxText(docx(wordBody(xml)), text, error);
+  });
+}
+
 TEST(DocxText, RunsParagraphsAndTheCharactersThatStandForText) {
-  const TextCase cases[] = {
+  expectDocxTexts({
       {"paragraphs are lines, an empty one too",
        "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p/><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:p>"
        "<w:p><w:r><w:t>two</w:t></w:r></w:p>",
@@ -111,6 +130,31 @@ TEST(DocxText, RunsParagraphsAndTheCharactersThatStandForText) {
       {"tab stops are not tabs",
        "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:t>x</w:t></w:r></w:p>",
        "x\n"},
+      {"runs hidden by their own properties",
+       "<w:p><w:r><w:rPr><w:vanish/></w:rPr><w:t>secret</w:t></w:r><w:r><w:rPr><w:vanish w:val=\"0\"/></w:rPr>"
+       "<w:t>shown</w:t></w:r><w:r><w:rPr><w:vanish w:val=\"true\"/></w:rPr><w:t>hidden</w:t></w:r></w:p>",
+       "shown\n"},
+      {"content controls, hyperlinks and smart tags",
+       "<w:sdt><w:sdtPr><w:alias w:val=\"Title\"/><w:showingPlcHdr/></w:sdtPr><w:sdtContent><w:p><w:hyperlink "
+       "r:id=\"rId5\"><w:r><w:t>link</w:t></w:r></w:hyperlink><w:smartTag w:element=\"place\"><w:r><w:t> "
+       "Paris</w:t></w:r></w:smartTag></w:p></w:sdtContent></w:sdt>",
+       "link Paris\n"},
+      {"ruby: the base text only",
+       "<w:p><w:r><w:ruby><w:rubyPr/><w:rt><w:r><w:t>\xE3\x81\x8B\xE3\x82\x93</w:t></w:r></w:rt><w:rubyBase><w:r>"
+       "<w:t>\xE6\xBC\xA2</w:t></w:r></w:rubyBase></w:ruby></w:r></w:p>",
+       "\xE6\xBC\xA2\n"},
+      {"escapes and CDATA; control characters dropped",
+       "<w:p><w:r><w:t>a&#x1;b&#9;c&amp;&lt;&#xE9;&#x85;&#x7F;<![CDATA[x<y]]></w:t></w:r></w:p>",
+       "ab c&<\xC3\xA9x<y\n"},
+      {"line ends in text are blanks", "<w:p><w:r><w:t>a\r\nb\nc</w:t></w:r></w:p>", "a  b c\n"},
+      {"bytes that are not UTF-8", "<w:p><w:r><w:t>a\xFF\xC3(\xED\xA0\x80z</w:t></w:r></w:p>",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\n"},
+      {"text outside w:t is not read", "<w:p>stray<w:r>text<w:t>kept</w:t></w:r></w:p>", "kept\n"},
+  });
+}
+
+TEST(DocxText, TrackedChangesAndFieldsShowWhatAReaderSees) {
+  expectDocxTexts({
       {"tracked deletions left out, insertions kept",
        "<w:p><w:r><w:t xml:space=\"preserve\">The </w:t></w:r><w:del w:id=\"1\" w:author=\"A\">"
        "<w:r><w:delText xml:space=\"preserve\">old </w:delText></w:r></w:del><w:ins w:id=\"2\" w:author=\"A\">"
@@ -147,34 +191,7 @@ TEST(DocxText, RunsParagraphsAndTheCharactersThatStandForText) {
        "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:fldSimple w:instr=\" PAGE \">"
        "<w:r><w:t>3</w:t></w:r></w:fldSimple></w:p>",
        "Page 3\n"},
-      {"runs hidden by their own properties",
-       "<w:p><w:r><w:rPr><w:vanish/></w:rPr><w:t>secret</w:t></w:r><w:r><w:rPr><w:vanish w:val=\"0\"/></w:rPr>"
-       "<w:t>shown</w:t></w:r><w:r><w:rPr><w:vanish w:val=\"true\"/></w:rPr><w:t>hidden</w:t></w:r></w:p>",
-       "shown\n"},
-      {"content controls, hyperlinks and smart tags",
-       "<w:sdt><w:sdtPr><w:alias w:val=\"Title\"/><w:showingPlcHdr/></w:sdtPr><w:sdtContent><w:p><w:hyperlink "
-       "r:id=\"rId5\"><w:r><w:t>link</w:t></w:r></w:hyperlink><w:smartTag w:element=\"place\"><w:r><w:t> "
-       "Paris</w:t></w:r></w:smartTag></w:p></w:sdtContent></w:sdt>",
-       "link Paris\n"},
-      {"ruby: the base text only",
-       "<w:p><w:r><w:ruby><w:rubyPr/><w:rt><w:r><w:t>\xE3\x81\x8B\xE3\x82\x93</w:t></w:r></w:rt><w:rubyBase><w:r>"
-       "<w:t>\xE6\xBC\xA2</w:t></w:r></w:rubyBase></w:ruby></w:r></w:p>",
-       "\xE6\xBC\xA2\n"},
-      {"escapes and CDATA; control characters dropped",
-       "<w:p><w:r><w:t>a&#x1;b&#9;c&amp;&lt;&#xE9;&#x85;&#x7F;<![CDATA[x<y]]></w:t></w:r></w:p>",
-       "ab c&<\xC3\xA9x<y\n"},
-      {"line ends in text are blanks", "<w:p><w:r><w:t>a\r\nb\nc</w:t></w:r></w:p>", "a  b c\n"},
-      {"bytes that are not UTF-8", "<w:p><w:r><w:t>a\xFF\xC3(\xED\xA0\x80z</w:t></w:r></w:p>",
-       "a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\n"},
-      {"text outside w:t is not read", "<w:p>stray<w:r>text<w:t>kept</w:t></w:r></w:p>", "kept\n"},
-  };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text;
-    std::string error;
-    EXPECT_TRUE(docxText(docx(wordBody(c.xml)), text, error)) << error;
-    EXPECT_EQ(text, c.want);
-  }
+  });
 }
 
 // A text box as Word 2010 and later write it: DrawingML for those that read it, VML for the others.
@@ -190,7 +207,7 @@ std::string textBox(const std::string& choiceText, const std::string& fallbackTe
 }
 
 TEST(DocxText, TablesTextBoxesAndAlternateContent) {
-  const TextCase cases[] = {
+  expectDocxTexts({
       {"each cell's paragraphs are lines",
        "<w:tbl><w:tblPr><w:tblW w:w=\"0\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4500\"/></w:tblGrid><w:tr><w:tc>"
        "<w:tcPr/><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>a2</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r>"
@@ -211,14 +228,7 @@ TEST(DocxText, TablesTextBoxesAndAlternateContent) {
        "<mc:Choice Requires=\"w15\"><w:t>second</w:t></mc:Choice><mc:Fallback><w:t>fallback</w:t></mc:Fallback>"
        "</mc:AlternateContent></w:r></w:p>",
        "first\n"},
-  };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text;
-    std::string error;
-    EXPECT_TRUE(docxText(docx(wordBody(c.xml)), text, error)) << error;
-    EXPECT_EQ(text, c.want);
-  }
+  });
 }
 
 TEST(DocxText, NamespacesAreReadByThePrefixesTheRootBinds) {
@@ -316,7 +326,7 @@ TEST(DocxText, AWordDocumentWithNotesFieldsChangesAndATextBox) {
 }
 
 TEST(OdtText, ParagraphsSpacesAndWhatIsLeftOut) {
-  const TextCase cases[] = {
+  const std::vector<TextCase> cases = {
       {"paragraphs and headings are lines, an empty one too",
        "<text:h text:outline-level=\"1\">Title</text:h><text:p/><text:p text:style-name=\"P1\">Body</text:p>",
        "Title\n\nBody\n"},
@@ -372,13 +382,9 @@ TEST(OdtText, ParagraphsSpacesAndWhatIsLeftOut) {
        "link on page 3\n"},
       {"text outside paragraphs is not read", "<text:sequence-decls>decl</text:sequence-decls>stray", ""},
   };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text;
-    std::string error;
-    EXPECT_TRUE(odtText(odt(odtContent(c.xml)), text, error)) << error;
-    EXPECT_EQ(text, c.want);
-  }
+  expectTexts(cases, [](const std::string& xml, std::string& text, std::string& error) {
+    return odtText(odt(odtContent(xml)), text, error);
+  });
 }
 
 TEST(OdtText, ALibreOfficeDocument) {

@@ -7,8 +7,9 @@
 #include <memory>
 #include <new>
 
-#include "base/text.h"
 #include "base/parallel.h"
+#include "base/postings.h"
+#include "base/text.h"
 
 namespace {
 
@@ -59,31 +60,13 @@ std::string_view TChunkDictionary::TShard::keep(std::string_view chunk) {
   return kept;
 }
 
-void TChunkDictionary::TShard::grow() {
-  std::vector<TSlot> larger(slots.empty() ? 1024 : slots.size() * 2, TSlot{0, 0});
-  const size_t mask = larger.size() - 1;
-  for (const TSlot& value : slots) {
-    if (value.entry == 0) continue;
-    size_t slot = value.tag & mask;
-    while (larger[slot].entry != 0) slot = (slot + 1) & mask;
-    larger[slot] = value;
-  }
-  slots.swap(larger);
-}
-
 int32_t TChunkDictionary::TShard::add(std::string_view chunk, uint64_t hash) {
-  if ((chunks.size() + 1) * 2 > slots.size()) grow();
-  const size_t mask = slots.size() - 1;
-  const uint32_t tag = tagOf(hash);
-  size_t slot = tag & mask;
-  for (; slots[slot].entry != 0; slot = (slot + 1) & mask) {
-    if (slots[slot].tag == tag && chunks[slots[slot].entry - 1] == chunk) {
-      return static_cast<int32_t>(slots[slot].entry - 1);
-    }
-  }
+  slots.makeRoom(chunks.size());
+  const size_t slot = findTagged(slots, hash, [&](size_t place) { return chunks[place] == chunk; });
+  if (!slots[slot].free()) return static_cast<int32_t>(slots[slot].number());
   // Places are numbered in 32 - shardBits bits (numberOf); one past them is refused there.
   chunks.push_back(keep(chunk));
-  slots[slot] = TSlot{tag, static_cast<uint32_t>(chunks.size())};
+  slots.fill(slot, TTaggedEntry::of(hash, chunks.size() - 1));
   return static_cast<int32_t>(chunks.size() - 1);
 }
 
@@ -91,23 +74,26 @@ void TChunkDictionary::addAll(const std::vector<std::string_view>& chunks, const
                               std::vector<uint32_t>& numbers) {
   numbers.resize(chunks.size());
   // Grouped by shard, so that each lock is taken once per call rather than once per chunk.
-  std::array<uint32_t, shardCount + 1> start{};
-  for (const uint64_t hash : hashes) ++start[shardOf(hash) + 1];
-  for (uint32_t s = 1; s <= shardCount; ++s) start[s] += start[s - 1];
-  std::vector<uint32_t> grouped(chunks.size());
-  std::array<uint32_t, shardCount> next{};
-  std::copy(start.begin(), start.end() - 1, next.begin());
-  for (uint32_t i = 0; i < chunks.size(); ++i) grouped[next[shardOf(hashes[i])]++] = i;
+  std::vector<uint32_t> start;
+  std::vector<uint32_t> grouped;
+  buildPostings(
+      shardCount,
+      [&](auto&& emit) {
+        for (size_t i = 0; i < hashes.size(); ++i) emit(shardOf(hashes[i]), static_cast<uint32_t>(i));
+      },
+      start, grouped);
   const auto addToShard = [&](uint32_t shard) {
     TShard& table = shards[shard];
+    // Read once: numbers are written meanwhile, and the compiler cannot tell they are elsewhere.
+    const uint32_t first = start[shard];
+    const uint32_t last = start[shard + 1];
+    const uint32_t* const order = grouped.data();
     // The table is far larger than the cache: its slots are fetched a few chunks ahead.
     constexpr uint32_t ahead = 8;
-    for (uint32_t k = start[shard]; k < std::min(start[shard] + ahead, start[shard + 1]); ++k) {
-      table.prefetch(hashes[grouped[k]]);
-    }
-    for (uint32_t k = start[shard]; k < start[shard + 1]; ++k) {
-      if (k + ahead < start[shard + 1]) table.prefetch(hashes[grouped[k + ahead]]);
-      const uint32_t i = grouped[k];
+    for (uint32_t k = first; k < std::min(first + ahead, last); ++k) table.prefetch(hashes[order[k]]);
+    for (uint32_t k = first; k < last; ++k) {
+      if (k + ahead < last) table.prefetch(hashes[order[k + ahead]]);
+      const uint32_t i = order[k];
       numbers[i] = numberOf(shard, table.add(chunks[i], hashes[i]));
     }
   };

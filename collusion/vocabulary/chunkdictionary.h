@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/hashslots.h"
 #include "vocabulary/vocabulary.h"
 
 // Chunks are numbered as they are added; sortByBytes then renumbers them so that number order is
@@ -49,32 +50,23 @@ class TChunkDictionary {
     // The place of chunk (not empty) in the shard, added when new.
     int32_t add(std::string_view chunk, uint64_t hash);
     // A hint that a chunk of this hash comes next: its slot is fetched into the cache meanwhile.
-    void prefetch(uint64_t hash) const {
-      if (!slots.empty()) __builtin_prefetch(&slots[tagOf(hash) & (slots.size() - 1)]);
-    }
+    void prefetch(uint64_t hash) const { slots.prefetch(TTaggedEntry::tagOf(hash)); }
     std::string_view chunkAt(int32_t place) const { return chunks[static_cast<size_t>(place)]; }
     int32_t chunkCount() const { return static_cast<int32_t>(chunks.size()); }
     bool hasChunks() const { return !chunks.empty(); }
     // Frees the table once no chunk is added any more; chunkAt still works.
-    void dropLookup() { std::vector<TSlot>().swap(slots); }
+    void dropLookup() { slots.release(); }
 
    private:
-    // The upper half of the hash places a chunk and tells chunks apart before their bytes are
-    // compared (the lower half picked the shard), so that growing the table needs no hashing.
-    static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
-    struct TSlot {
-      uint32_t tag;
-      uint32_t entry;  // place + 1; 0 marks a free slot
-    };
     // A copy of chunk's bytes that stays where it is.
     std::string_view keep(std::string_view chunk);
-    void grow();
 
     std::vector<std::unique_ptr<char[]>> blocks;
     char* blockFree = nullptr;
     size_t blockLeft = 0;
     std::vector<std::string_view> chunks;  // by place
-    std::vector<TSlot> slots;
+    // Places by the upper half of the hash (the lower half picked the shard).
+    THashSlots<TTaggedEntry, 1024> slots;
   };
 
   std::array<TShard, shardCount> shards;

@@ -8,35 +8,15 @@
 uint64_t TVocabulary::hashOf(std::string_view chunk) { return chunkHash(chunk); }
 
 size_t TVocabulary::findSlot(std::string_view chunk, uint64_t hash) const {
-  const size_t mask = slots.size() - 1;
-  const uint32_t tag = tagOf(hash);
-  for (size_t slot = tag & mask;; slot = (slot + 1) & mask) {
-    ++probes;
-    const Slot& value = slots[slot];
-    if (value.entry == 0) return slot;
-    if (value.tag == tag && chunkOf(value.entry - 1) == chunk) return slot;
-  }
-}
-
-void TVocabulary::grow() {
-  std::vector<Slot> larger(slots.empty() ? 64 : slots.size() * 2, Slot{0, 0});
-  const size_t mask = larger.size() - 1;
-  for (const Slot& value : slots) {
-    if (value.entry == 0) continue;
-    size_t slot = value.tag & mask;
-    while (larger[slot].entry != 0) slot = (slot + 1) & mask;
-    larger[slot] = value;
-  }
-  slots.swap(larger);
+  return findTagged(slots, hash, [&](size_t number) { return chunkOf(number) == chunk; });
 }
 
 int32_t TVocabulary::addHashed(std::string_view chunk, uint64_t hash) {
   if (chunk.empty()) return -1;
-  // At most half full, so that probe runs stay short.
-  if ((counts.size() + 1) * 2 > slots.size()) grow();
+  slots.makeRoom(counts.size());
   const size_t slot = findSlot(chunk, hash);
-  if (slots[slot].entry != 0) {
-    const size_t number = slots[slot].entry - 1;
+  if (!slots[slot].free()) {
+    const size_t number = slots[slot].number();
     ++counts[number];
     return static_cast<int32_t>(number);
   }
@@ -45,20 +25,20 @@ int32_t TVocabulary::addHashed(std::string_view chunk, uint64_t hash) {
   starts.push_back(arena.size());
   counts.push_back(1);
   arena.append(chunk);
-  slots[slot] = Slot{tagOf(hash), static_cast<uint32_t>(counts.size())};
+  slots.fill(slot, TTaggedEntry::of(hash, counts.size() - 1));
   return static_cast<int32_t>(counts.size() - 1);
 }
 
 int32_t TVocabulary::occurrences(std::string_view chunk) const {
   if (chunk.empty()) return -1;
   if (slots.empty()) return 0;
-  const Slot& value = slots[findSlot(chunk, hashOf(chunk))];
-  return value.entry == 0 ? 0 : counts[value.entry - 1];
+  const TTaggedEntry& value = slots[findSlot(chunk, hashOf(chunk))];
+  return value.free() ? 0 : counts[value.number()];
 }
 
 void TVocabulary::clear() {
   std::string().swap(arena);
   std::vector<size_t>().swap(starts);
   std::vector<int32_t>().swap(counts);
-  std::vector<Slot>().swap(slots);
+  slots.release();
 }

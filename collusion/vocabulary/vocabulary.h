@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/hashslots.h"
+
 class TOutputFolder;
 
 // A hash map from chunk to count, kept flat for speed and memory: the chunk bytes live in one
@@ -24,9 +26,7 @@ class TVocabulary {
   // (to pick a table, say) need not hash it again.
   int32_t addHashed(std::string_view chunk, uint64_t hash);
   // A hint that a chunk of this hash comes next: its slot is fetched into the cache meanwhile.
-  void prefetch(uint64_t hash) const {
-    if (!slots.empty()) __builtin_prefetch(&slots[static_cast<size_t>(tagOf(hash)) & (slots.size() - 1)]);
-  }
+  void prefetch(uint64_t hash) const { slots.prefetch(TTaggedEntry::tagOf(hash)); }
   // The hash the table keeps chunks by: that of the chunk's words (chunkHash), which extraction
   // has from its window already.
   static uint64_t hashOf(std::string_view chunk);
@@ -34,13 +34,13 @@ class TVocabulary {
   std::string_view chunkAt(int32_t number) const { return chunkOf(static_cast<size_t>(number)); }
   int32_t countAt(int32_t number) const { return counts[static_cast<size_t>(number)]; }
   // Frees the look-up table once no more chunks are added or looked up; chunkAt still works.
-  void dropLookup() { std::vector<Slot>().swap(slots); }
+  void dropLookup() { slots.release(); }
   // -1 for an empty chunk, 0 when absent, otherwise its count.
   int32_t occurrences(std::string_view chunk) const;
   // Distinct chunks, not the sum of the counts.
   int32_t chunkCount() const { return static_cast<int32_t>(counts.size()); }
   // Table slots inspected so far by adds and look-ups: a spread-out hash keeps this near one per call.
-  uint64_t probeCount() const { return probes; }
+  uint64_t probeCount() const { return slots.probeCount(); }
   bool hasChunks() const { return !counts.empty(); }
   void clear();
   // Writes the vocabulary file; -1 for an empty path or a file that cannot be opened or fully
@@ -61,21 +61,12 @@ class TVocabulary {
   }
   // The slot holding chunk, or the empty slot where it belongs.
   size_t findSlot(std::string_view chunk, uint64_t hash) const;
-  void grow();
 
   std::string arena;
   std::vector<size_t> starts;   // of each chunk in the arena, by number
   std::vector<int32_t> counts;  // by number
-  // The upper half of the hash both places a chunk and tells chunks apart before their bytes are
-  // compared, so that growing the table needs no hashing.
-  static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
-  // Two 32-bit halves rather than one 64-bit value, which a 32-bit process handles in pieces.
-  struct Slot {
-    uint32_t tag;    // tagOf the chunk's hash
-    uint32_t entry;  // its entry number + 1; 0 marks a free slot
-  };
-  std::vector<Slot> slots;
-  mutable uint64_t probes = 0;
+  // Chunk numbers by hash, with the probes counted.
+  THashSlots<TTaggedEntry, 64, true> slots;
 };
 
 // Writes a vocabulary file of chunks with their counts, given in any order (the file's order is

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/postings.h"
 #include "base/text.h"
 #include "base/textwriter.h"
 #include "vocabulary/vocabulary.h"
@@ -63,13 +64,13 @@ void sortDescending(std::vector<TChunkKey>::iterator first, std::vector<TChunkKe
     std::sort(first, last, greater);
     return;
   }
-  std::vector<size_t> start(65537, 0);
-  const auto bucketOf = [](const TChunkKey& key) { return 65535 - static_cast<size_t>(key.high >> 48); };
-  for (auto key = first; key != last; ++key) ++start[bucketOf(*key) + 1];
-  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  scratch.resize(size);
-  std::vector<size_t> next(start.begin(), start.end() - 1);
-  for (auto key = first; key != last; ++key) scratch[next[bucketOf(*key)]++] = *key;
+  std::vector<size_t> start;
+  buildPostings(
+      65536,
+      [&](auto&& emit) {
+        for (auto key = first; key != last; ++key) emit(65535 - static_cast<size_t>(key->high >> 48), key);
+      },
+      start, scratch, [](std::vector<TChunkKey>::iterator key) { return *key; });
   for (size_t b = 0; b < 65536; ++b) {
     const auto from = scratch.begin() + static_cast<std::ptrdiff_t>(start[b]);
     const auto to = scratch.begin() + static_cast<std::ptrdiff_t>(start[b + 1]);
@@ -77,6 +78,72 @@ void sortDescending(std::vector<TChunkKey>::iterator first, std::vector<TChunkKe
   }
   std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size), first);
 }
+
+// The runs of a vocabulary file: records of one count are one run, so the few distinct counts are
+// ordered once and only chunks are compared record by record. Counts are mostly small: those are
+// found through a table, the rare large ones by a search.
+class TCountRuns {
+ public:
+  // The runs of recordCount records, record i counted countOf(i) times, counts padded to width.
+  template <typename CountOf>
+  TCountRuns(size_t recordCount, CountOf countOf, size_t width) {
+    int32_t largest = 0;
+    for (size_t i = 0; i < recordCount; ++i) largest = std::max(largest, countOf(i));
+    groupOfSmall.assign(std::min<size_t>(static_cast<size_t>(largest) + 1, size_t{1} << 16), -1);
+    std::vector<int32_t> counts;  // distinct: the small ones as met, then the large ones ascending
+    for (size_t i = 0; i < recordCount; ++i) {
+      const int32_t count = countOf(i);
+      if (isSmall(count)) {
+        int32_t& group = groupOfSmall[static_cast<size_t>(count)];
+        if (group < 0) {
+          group = static_cast<int32_t>(counts.size());
+          counts.push_back(count);
+        }
+      } else {
+        large.push_back(count);
+      }
+    }
+    std::sort(large.begin(), large.end());
+    large.erase(std::unique(large.begin(), large.end()), large.end());
+    firstLarge = counts.size();
+    counts.insert(counts.end(), large.begin(), large.end());
+    order(counts, width);
+  }
+  size_t size() const { return leads.size(); }
+  // The run of the records counted count times.
+  size_t runOf(int32_t count) const { return rank[groupOf(count)]; }
+  // What a record of run starts with: the line break before it (none before the file's first),
+  // then its count line.
+  std::string_view lead(size_t run, bool first) const { return std::string_view(leads[run]).substr(first ? 2 : 0); }
+
+ private:
+  bool isSmall(int32_t count) const { return count >= 0 && static_cast<size_t>(count) < groupOfSmall.size(); }
+  size_t groupOf(int32_t count) const {
+    if (isSmall(count)) return static_cast<size_t>(groupOfSmall[static_cast<size_t>(count)]);
+    return firstLarge + static_cast<size_t>(std::lower_bound(large.begin(), large.end(), count) - large.begin());
+  }
+  // Ranks the counts' runs in descending order of their sort texts, and makes their leads; a count
+  // may be longer than the padding.
+  void order(const std::vector<int32_t>& counts, size_t width) {
+    std::vector<uint64_t> keyOf(counts.size());
+    std::vector<size_t> byKey(counts.size());
+    for (size_t g = 0; g < counts.size(); ++g) {
+      keyOf[g] = countKey(paddedCount(counts[g], width));
+      byKey[g] = g;
+    }
+    std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keyOf[a] > keyOf[b]; });
+    rank.resize(counts.size());
+    for (size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = r;
+    leads.resize(counts.size());
+    for (size_t g = 0; g < counts.size(); ++g) leads[rank[g]] = "\r\n" + paddedCount(counts[g], width) + "\r\n";
+  }
+
+  std::vector<int32_t> groupOfSmall;  // by count below the table's size, -1 for none
+  std::vector<int32_t> large;         // the distinct counts past the table, ascending
+  size_t firstLarge = 0;              // the group of large[0]
+  std::vector<size_t> rank;           // the run of each group
+  std::vector<std::string> leads;     // by run
+};
 
 // Writes a vocabulary file of count records, record i being chunkOf(i) counted countOf(i) times;
 // the result as saveToFile's.
@@ -86,76 +153,26 @@ int32_t saveRecords(const std::string& path, size_t recordCount, ChunkOf chunkOf
   TTextWriter writer;
   if (!writer.open(path)) return -1;
   const size_t width = recordCount == 0 ? 0 : intToText(static_cast<int32_t>(recordCount)).size();
-  // Records of one count are one run of the file, so the few distinct counts are ordered once and
-  // only chunks are compared record by record. Counts are mostly small: those are found through a
-  // table, the rare large ones by a search.
-  int32_t largest = 0;
-  for (size_t i = 0; i < recordCount; ++i) largest = std::max(largest, countOf(i));
-  const size_t tableSize = std::min<size_t>(static_cast<size_t>(largest) + 1, size_t{1} << 16);
-  std::vector<int32_t> groupOfSmall(tableSize, -1);
-  std::vector<int32_t> counts;  // distinct: the small ones as met, then the large ones ascending
-  std::vector<int32_t> large;
-  for (size_t i = 0; i < recordCount; ++i) {
-    const int32_t count = countOf(i);
-    if (count >= 0 && static_cast<size_t>(count) < tableSize) {
-      int32_t& group = groupOfSmall[static_cast<size_t>(count)];
-      if (group < 0) {
-        group = static_cast<int32_t>(counts.size());
-        counts.push_back(count);
-      }
-    } else {
-      large.push_back(count);
-    }
-  }
-  std::sort(large.begin(), large.end());
-  large.erase(std::unique(large.begin(), large.end()), large.end());
-  const size_t firstLarge = counts.size();
-  counts.insert(counts.end(), large.begin(), large.end());
-  const auto groupOf = [&](int32_t count) {
-    if (count >= 0 && static_cast<size_t>(count) < tableSize) return static_cast<size_t>(groupOfSmall[static_cast<size_t>(count)]);
-    return firstLarge + static_cast<size_t>(std::lower_bound(large.begin(), large.end(), count) - large.begin());
-  };
-  // Each count's place among the runs, in descending order of their sort texts.
-  std::vector<size_t> rank(counts.size());
-  {
-    std::vector<uint64_t> keyOf(counts.size());
-    std::vector<size_t> byKey(counts.size());
-    for (size_t g = 0; g < counts.size(); ++g) {
-      keyOf[g] = countKey(paddedCount(counts[g], width));
-      byKey[g] = g;
-    }
-    std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keyOf[a] > keyOf[b]; });
-    for (size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = r;
-  }
-  std::vector<uint32_t> runOf(recordCount);
-  std::vector<size_t> start(counts.size() + 1, 0);
-  for (size_t i = 0; i < recordCount; ++i) {
-    runOf[i] = static_cast<uint32_t>(rank[groupOf(countOf(i))]);
-    ++start[runOf[i] + 1];
-  }
-  for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  std::vector<TChunkKey> keys(recordCount);
-  {
-    std::vector<size_t> next(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < recordCount; ++i) keys[next[runOf[i]]++] = chunkKey(chunkOf(i));
-  }
-  std::vector<uint32_t>().swap(runOf);
-  // Each record is the line break before it (none before the first), its count line, its chunk;
-  // a count may be longer than the padding.
-  std::vector<std::string> leads(counts.size());
-  for (size_t g = 0; g < counts.size(); ++g) leads[rank[g]] = "\r\n" + paddedCount(counts[g], width) + "\r\n";
-
+  const TCountRuns runs(recordCount, countOf, width);
+  std::vector<size_t> start;
+  std::vector<TChunkKey> keys;
+  buildPostings(
+      runs.size(),
+      [&](auto&& emit) {
+        for (size_t i = 0; i < recordCount; ++i) emit(runs.runOf(countOf(i)), i);
+      },
+      start, keys, [&](size_t i) { return chunkKey(chunkOf(i)); });
   std::vector<TChunkKey> scratch;
   // The writer gathers the records into its own bounded buffer: the file never exists whole in
   // memory beside the vocabulary.
   bool first = true;
-  for (size_t r = 0; r < counts.size(); ++r) {
+  for (size_t r = 0; r < runs.size(); ++r) {
     const auto from = keys.begin() + static_cast<std::ptrdiff_t>(start[r]);
     const auto to = keys.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
     sortDescending(from, to, scratch);
     for (auto key = from; key != to; ++key) {
       // A chunk holds no line feed (it is made of words): these are the file's bytes already.
-      writer.writeRaw(std::string_view(leads[r]).substr(first ? 2 : 0));
+      writer.writeRaw(runs.lead(r, first));
       writer.writeRaw(key->chunk);
       first = false;
     }

@@ -101,20 +101,34 @@ TEST(ZipMember, EveryCutOfAnArchiveIsRefused) {
   }
 }
 
-TEST(ZipMember, DamagedArchivesAndMembersAreRefusedWithAReason) {
-  const std::string text = essay(5000);
-  const std::string zeros(2 * kMegabyte, '\0');
-  const std::string two = buildZip({{.name = "a", .data = text}, {.name = "b", .data = "bee", .deflated = false}});
-  const size_t directory = firstDirectoryEntry(two);
-  const std::string deflated = rawDeflate(text);
-  struct Case {
-    const char* name;
-    std::string archive;
-    const char* member;
-    size_t limit;
+namespace {
+
+// An archive zipMember refuses member of, and the reason it gives.
+struct TRefusal {
+  const char* name;
+  std::string archive;
+  const char* member;
+  size_t limit;
+  std::string error;
+};
+
+void expectRefused(const std::vector<TRefusal>& cases) {
+  for (const TRefusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "left over";
     std::string error;
-  };
-  const Case cases[] = {
+    EXPECT_FALSE(zipMember(c.archive, c.member, c.limit, out, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(out, "");
+  }
+}
+
+}  // namespace
+
+TEST(ZipMember, DamagedArchivesAreRefusedWithAReason) {
+  const std::string two = buildZip({{.name = "a", .data = essay(5000)}, {.name = "b", .data = "bee", .deflated = false}});
+  const size_t directory = firstDirectoryEntry(two);
+  expectRefused({
       {"nothing", "", "a", kMegabyte, "not a zip archive: no end record"},
       {"plain text", "Rivers carried trade long before roads.\n", "a", kMegabyte, "not a zip archive: no end record"},
       {"cut in the central directory", two.substr(0, directory + 10), "a", kMegabyte,
@@ -125,6 +139,38 @@ TEST(ZipMember, DamagedArchivesAndMembersAreRefusedWithAReason) {
        "cut short: the zip archive has no end record"},
       {"an empty archive", buildZip({}), "a", kMegabyte, "the zip archive has no member a"},
       {"a missing member", two, "c", kMegabyte, "the zip archive has no member c"},
+      {"the directory past the end", patched(two, endRecord(two) + 16, 0xFFFFFF00, 4), "a", kMegabyte,
+       "damaged zip archive: the central directory lies outside the archive"},
+      {"more entries than the directory holds",
+       patched(patched(two, endRecord(two) + 8, 3, 2), endRecord(two) + 10, 3, 2), "c", kMegabyte,
+       "damaged zip archive: the central directory is cut short"},
+      {"an entry's name longer than the directory", patched(two, directory + 28, 0xFFFF, 2), "a", kMegabyte,
+       "damaged zip archive: the central directory is cut short"},
+      {"no local header there", patched(two, directory + 42, 7, 4), "a", kMegabyte,
+       "damaged zip archive: the local header of a is missing"},
+      {"a local header offset past the end", patched(two, directory + 42, 0xFFFFFFF0, 4), "a", kMegabyte,
+       "damaged zip archive: the local header of a is missing"},
+      {"a local name running past the end", patched(two, 26, 0xFFFF, 2), "a", kMegabyte,
+       "cut short: the data of a runs past the end of the zip archive"},
+      {"a compressed size past the end", patched(two, directory + 20, 0xFFFFFFF0, 4), "a", kMegabyte,
+       "cut short: the data of a runs past the end of the zip archive"},
+      {"split across files", patched(two, endRecord(two) + 4, 1, 2), "a", kMegabyte,
+       "a zip archive split across several files"},
+      {"ZIP64 entry count", patched(patched(two, endRecord(two) + 8, 0xFFFF, 2), endRecord(two) + 10, 0xFFFF, 2), "a",
+       kMegabyte, "a ZIP64 archive, which is not read"},
+      {"ZIP64 locator",
+       two.substr(0, endRecord(two)) + "PK\x06\x07" + std::string(16, '\0') + two.substr(endRecord(two)), "a",
+       kMegabyte, "a ZIP64 archive, which is not read"},
+      {"a ZIP64 member", patched(two, directory + 24, 0xFFFFFFFF, 4), "a", kMegabyte,
+       "a is a ZIP64 member, which is not read"},
+  });
+}
+
+TEST(ZipMember, DamagedMembersAreRefusedWithAReason) {
+  const std::string text = essay(5000);
+  const std::string zeros(2 * kMegabyte, '\0');
+  const std::string deflated = rawDeflate(text);
+  expectRefused({
       {"encrypted", buildZip({{.name = "a", .data = text, .flags = 1}}), "a", kMegabyte, "a is encrypted"},
       {"bzip2", buildZip({{.name = "a", .data = text, .deflated = false, .method = 12}}), "a", kMegabyte,
        "a is compressed by method 12, not stored or deflate"},
@@ -150,39 +196,7 @@ TEST(ZipMember, DamagedArchivesAndMembersAreRefusedWithAReason) {
                   .method = 8,
                   .sizeShown = 5000}}),
        "a", kMegabyte, "cut short: the deflate data of a ends early"},
-      {"the directory past the end", patched(two, endRecord(two) + 16, 0xFFFFFF00, 4), "a", kMegabyte,
-       "damaged zip archive: the central directory lies outside the archive"},
-      {"more entries than the directory holds",
-       patched(patched(two, endRecord(two) + 8, 3, 2), endRecord(two) + 10, 3, 2), "c", kMegabyte,
-       "damaged zip archive: the central directory is cut short"},
-      {"an entry's name longer than the directory", patched(two, directory + 28, 0xFFFF, 2), "a", kMegabyte,
-       "damaged zip archive: the central directory is cut short"},
-      {"no local header there", patched(two, directory + 42, 7, 4), "a", kMegabyte,
-       "damaged zip archive: the local header of a is missing"},
-      {"a local header offset past the end", patched(two, directory + 42, 0xFFFFFFF0, 4), "a", kMegabyte,
-       "damaged zip archive: the local header of a is missing"},
-      {"a local name running past the end", patched(two, 26, 0xFFFF, 2), "a", kMegabyte,
-       "cut short: the data of a runs past the end of the zip archive"},
-      {"a compressed size past the end", patched(two, directory + 20, 0xFFFFFFF0, 4), "a", kMegabyte,
-       "cut short: the data of a runs past the end of the zip archive"},
-      {"split across files", patched(two, endRecord(two) + 4, 1, 2), "a", kMegabyte,
-       "a zip archive split across several files"},
-      {"ZIP64 entry count", patched(patched(two, endRecord(two) + 8, 0xFFFF, 2), endRecord(two) + 10, 0xFFFF, 2), "a",
-       kMegabyte, "a ZIP64 archive, which is not read"},
-      {"ZIP64 locator",
-       two.substr(0, endRecord(two)) + "PK\x06\x07" + std::string(16, '\0') + two.substr(endRecord(two)), "a",
-       kMegabyte, "a ZIP64 archive, which is not read"},
-      {"a ZIP64 member", patched(two, directory + 24, 0xFFFFFFFF, 4), "a", kMegabyte,
-       "a is a ZIP64 member, which is not read"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string out = "left over";
-    std::string error;
-    EXPECT_FALSE(zipMember(c.archive, c.member, c.limit, out, error));
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(out, "");
-  }
+  });
 }
 
 TEST(ZipMember, TheLimitIsInclusive) {
