@@ -3,8 +3,8 @@
 # tests (plainly and under the sanitizers), the readable results in headless Chromium, hostile
 # inputs and kills against the real program, the cluster program, the fuzzers for a bounded time;
 # alongside these, the cross builds: the same sources built 32-bit (-m32 -static, the deliverable's
-# width) and the Windows deliverable (i686); then the 32-bit unit and end-to-end tests and the
-# Windows programs' tests under Wine. Every section runs; the script fails if any of them failed,
+# width) and the Windows deliverable (i686), whose tests under Wine follow there; then the 32-bit
+# unit and end-to-end tests. Every section runs; the script fails if any of them failed,
 # and ends with each section's time. FUZZ_SECONDS sets the time per fuzzer (6 s by default).
 #
 # On a machine that cannot run 32-bit code, the 32-bit Linux programs run under qemu-i386 and the
@@ -85,10 +85,26 @@ not_run() {
 unity=(-DCMAKE_UNITY_BUILD=ON)
 optimised=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${unity[@]}" "${TEST_CODE_CMAKE[@]}")
 
+# The native build is the reference of the Windows tests, which run alongside: they wait for
+# native_built to say "ok" or "failed".
+native_built="$(mktemp -u)"
 native_tests() {
-  cmake -S "$root" -B "$build" -G Ninja "${optimised[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
-    cmake --build "$build" -j2 &&
-    (cd "$build" && ctest --output-on-failure -j2)
+  if ! { cmake -S "$root" -B "$build" -G Ninja "${optimised[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
+    cmake --build "$build" -j2; }; then
+    echo failed >"$native_built"
+    return 1
+  fi
+  echo ok >"$native_built"
+  (cd "$build" && ctest --output-on-failure -j2)
+}
+
+# Waits for the native build's word; true when it was built.
+wait_for_native_build() {
+  while [ ! -s "$native_built" ]; do
+    kill -0 "$$" 2>/dev/null || return 1  # the script itself has gone
+    sleep 2
+  done
+  [ "$(cat "$native_built")" = ok ]
 }
 
 # One tree for the unit tests under ASan and UBSan and for the fuzz harnesses (scripts/fuzz.sh).
@@ -140,13 +156,14 @@ i686_e2e_tests() {
 
 # The cross builds (the third-party libraries, the 32-bit Linux tree, the Windows programs) need
 # nothing of the native sections, so they are made alongside them, in a shell of their own whose
-# output waits in a file: they take the processor time that the native tests leave (a test that
-# waits on a browser, a kill or MPI uses less than the two cores), which is a quarter of the run.
+# output waits in a file, and the Windows tests run there too once the native reference is built:
+# they take the processor time that the native tests leave (a test that waits on a browser, a kill,
+# MPI or Wine uses less than the two cores), which is a quarter of the run.
 cross_targets=(linux-i686 mingw-i686)
 [ "$native32" -eq 1 ] || cross_targets+=(mingw-x86_64)
 cross_log="$(mktemp)"
 cross_state="$(mktemp)"
-trap 'rm -f "$times_file" "$cross_log" "$cross_state"' EXIT
+trap 'rm -f "$times_file" "$cross_log" "$cross_state" "$native_built"' EXIT
 cross_builds() {
   timings=()
   failed_sections=()
@@ -161,6 +178,13 @@ cross_builds() {
     section "Windows builds (scripts/windows_tests.sh --build-only)" bash "$root/scripts/windows_tests.sh" --build-only
     windows_ok=$?
   fi
+  if [ "$windows_ok" -ne 0 ]; then
+    not_run "Windows tests" "the Windows builds were not made"
+  elif ! wait_for_native_build; then
+    not_run "Windows tests" "the native build failed"
+  else
+    section "Windows: the deliverable's tests under Wine" bash "$root/scripts/windows_tests.sh" --tests-only "$build"
+  fi
   {
     declare -p timings failed_sections | sed 's/^declare -a timings=/cross_timings=/; s/^declare -a failed_sections=/cross_failed=/'
     echo "i686_ok=$i686_ok windows_ok=$windows_ok third_party_ok=$third_party_ok"
@@ -170,7 +194,7 @@ cross_builds() {
 cross_builds >"$cross_log" 2>&1 &
 cross_pid=$!
 echo
-echo "===== Cross builds started alongside (third-party libraries, 32-bit Linux, Windows); their output follows the native sections"
+echo "===== Cross builds and the Windows tests started alongside (third-party libraries, 32-bit Linux, Windows); their output follows the native sections"
 
 section "Native build and tests ($build)" native_tests
 native_ok=$?
@@ -189,7 +213,7 @@ section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-6} s per harness)" env TX
 waited=$SECONDS
 wait "$cross_pid"
 echo
-echo "===== Cross builds, made alongside (waited $((SECONDS - waited)) s for them)"
+echo "===== Cross builds and Windows tests, alongside (waited $((SECONDS - waited)) s for them)"
 cat "$cross_log"
 cross_timings=()
 cross_failed=()
@@ -199,7 +223,7 @@ third_party_ok=1
 if [ -s "$cross_state" ]; then
   source "$cross_state"
 else
-  cross_failed=("Cross builds (ended without a word)")
+  cross_failed=("Cross builds and Windows tests (ended without a word)")
 fi
 for line in "${cross_timings[@]}"; do timings+=("$line, alongside"); done
 failed_sections+=("${cross_failed[@]}")
@@ -213,13 +237,6 @@ if [ "$i686_ok" -eq 0 ]; then
   fi
 else
   not_run "32-bit unit and end-to-end tests" "the 32-bit build was not made"
-fi
-if [ "$native_ok" -ne 0 ]; then
-  not_run "Windows tests" "the native build failed"
-elif [ "$windows_ok" -ne 0 ]; then
-  not_run "Windows tests" "the Windows builds were not made"
-else
-  section "Windows: the deliverable's tests under Wine" bash "$root/scripts/windows_tests.sh" --tests-only "$build"
 fi
 
 echo
