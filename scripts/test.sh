@@ -3,8 +3,8 @@
 # tests (plainly and under the sanitizers), the readable results in headless Chromium, hostile
 # inputs and kills against the real program, the cluster program, the fuzzers for a bounded time;
 # alongside these, the cross builds: the same sources built 32-bit (-m32 -static, the deliverable's
-# width) and the Windows deliverable (i686), whose tests under Wine follow there; then the 32-bit
-# unit and end-to-end tests. Every section runs; the script fails if any of them failed,
+# width) and the Windows deliverable (i686), whose tests under Wine follow there; the 32-bit unit
+# and end-to-end tests run once their build is made. Every section runs; the script fails if any of them failed,
 # and ends with each section's time. FUZZ_SECONDS sets the time per fuzzer (6 s by default).
 #
 # On a machine that cannot run 32-bit code, the 32-bit Linux programs run under qemu-i386 and the
@@ -86,8 +86,9 @@ unity=(-DCMAKE_UNITY_BUILD=ON)
 optimised=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${unity[@]}" "${TEST_CODE_CMAKE[@]}")
 
 # The native build is the reference of the Windows tests, which run alongside: they wait for
-# native_built to say "ok" or "failed".
+# native_built to say "ok" or "failed". The 32-bit tests wait for i686_built the same way.
 native_built="$(mktemp -u)"
+i686_built="$(mktemp -u)"
 native_tests() {
   if ! { cmake -S "$root" -B "$build" -G Ninja "${optimised[@]}" -DTX_BUILD_TESTS=ON >/dev/null &&
     cmake --build "$build" -j2; }; then
@@ -98,13 +99,17 @@ native_tests() {
   (cd "$build" && ctest --output-on-failure -j2)
 }
 
-# Waits for the native build's word; true when it was built.
-wait_for_native_build() {
-  while [ ! -s "$native_built" ]; do
+# Waits for a build's word in FILE; true when it was built. The cross builds' shell may end
+# without one.
+wait_for_build() {
+  while [ ! -s "$1" ]; do
     kill -0 "$$" 2>/dev/null || return 1  # the script itself has gone
+    if [ "$1" = "$i686_built" ] && ! kill -0 "$cross_pid" 2>/dev/null; then
+      [ -s "$1" ] || return 1
+    fi
     sleep 2
   done
-  [ "$(cat "$native_built")" = ok ]
+  [ "$(cat "$1")" = ok ]
 }
 
 # One tree for the unit tests under ASan and UBSan and for the fuzz harnesses (scripts/fuzz.sh).
@@ -163,7 +168,7 @@ cross_targets=(linux-i686 mingw-i686)
 [ "$native32" -eq 1 ] || cross_targets+=(mingw-x86_64)
 cross_log="$(mktemp)"
 cross_state="$(mktemp)"
-trap 'rm -f "$times_file" "$cross_log" "$cross_state" "$native_built"' EXIT
+trap 'rm -f "$times_file" "$cross_log" "$cross_state" "$native_built" "$i686_built"' EXIT
 cross_builds() {
   timings=()
   failed_sections=()
@@ -175,19 +180,21 @@ cross_builds() {
   if [ "$third_party_ok" -eq 0 ]; then
     section "32-bit Linux build, -m32 -static ($i686)" i686_build
     i686_ok=$?
+  fi
+  if [ "$i686_ok" -eq 0 ]; then echo ok >"$i686_built"; else echo failed >"$i686_built"; fi
+  if [ "$third_party_ok" -eq 0 ]; then
     section "Windows builds (scripts/windows_tests.sh --build-only)" bash "$root/scripts/windows_tests.sh" --build-only
     windows_ok=$?
   fi
   if [ "$windows_ok" -ne 0 ]; then
     not_run "Windows tests" "the Windows builds were not made"
-  elif ! wait_for_native_build; then
+  elif ! wait_for_build "$native_built"; then
     not_run "Windows tests" "the native build failed"
   else
     section "Windows: the deliverable's tests under Wine" bash "$root/scripts/windows_tests.sh" --tests-only "$build"
   fi
   {
     declare -p timings failed_sections | sed 's/^declare -a timings=/cross_timings=/; s/^declare -a failed_sections=/cross_failed=/'
-    echo "i686_ok=$i686_ok windows_ok=$windows_ok third_party_ok=$third_party_ok"
   } >"$cross_state"
   rm -f "$times_file"
 }
@@ -210,25 +217,8 @@ section "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer ($as
 section "Fuzzing under ASan and UBSan (${FUZZ_SECONDS:-6} s per harness)" env TX_FUZZ_BUILD="$asan" \
   bash "$root/scripts/fuzz.sh"
 
-waited=$SECONDS
-wait "$cross_pid"
-echo
-echo "===== Cross builds and Windows tests, alongside (waited $((SECONDS - waited)) s for them)"
-cat "$cross_log"
-cross_timings=()
-cross_failed=()
-i686_ok=1
-windows_ok=1
-third_party_ok=1
-if [ -s "$cross_state" ]; then
-  source "$cross_state"
-else
-  cross_failed=("Cross builds and Windows tests (ended without a word)")
-fi
-for line in "${cross_timings[@]}"; do timings+=("$line, alongside"); done
-failed_sections+=("${cross_failed[@]}")
-
-if [ "$i686_ok" -eq 0 ]; then
+# The 32-bit tests run once their build is made, while the Windows ones may still be going on.
+if wait_for_build "$i686_built"; then
   section "32-bit unit tests, $i686_how" i686_unit_tests
   if [ "$native_ok" -eq 0 ]; then
     section "32-bit end-to-end studies, $i686_how, native expectations" i686_e2e_tests
@@ -239,8 +229,24 @@ else
   not_run "32-bit unit and end-to-end tests" "the 32-bit build was not made"
 fi
 
+waited=$SECONDS
+wait "$cross_pid"
 echo
-echo "Time per section (wall, then processor time of its programs):"
+echo "===== Cross builds and Windows tests, alongside (waited $((SECONDS - waited)) s for them)"
+cat "$cross_log"
+cross_timings=()
+cross_failed=()
+if [ -s "$cross_state" ]; then
+  source "$cross_state"
+else
+  cross_failed=("Cross builds and Windows tests (ended without a word)")
+fi
+for line in "${cross_timings[@]}"; do timings+=("$line, alongside"); done
+failed_sections+=("${cross_failed[@]}")
+
+echo
+echo "Time per section (wall, then processor time of its programs; the shell of the sections marked"
+echo "alongside is counted once more in the section it ended in, if it ended in one):"
 printf '%s\n' "${timings[@]}"
 if [ ${#failed_sections[@]} -eq 0 ]; then
   echo "All test sections passed ($SECONDS s)"
